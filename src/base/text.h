@@ -1,0 +1,48 @@
+// Small text helpers shared by every text form: a printf-checked formatter
+// and the value texts that options print (byte lists, hex, hardware addresses,
+// comma and bracketed lists, quoted text, durations).
+//
+// Texts taken off the wire may hold NUL bytes: append them as std::string,
+// never pass them to Sprintf's %s.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/bytes.h"
+
+namespace base {
+
+// A span of time: a signed 64-bit count of nanoseconds.
+using Duration = std::chrono::nanoseconds;
+
+inline Duration Seconds(int64_t s) { return std::chrono::seconds(s); }
+
+[[gnu::format(printf, 1, 2)]] std::string Sprintf(const char* format, ...);
+
+// "[" items joined by single spaces "]"; no items give "[]".
+std::string BracketedList(std::span<const std::string> items);
+// Bracketed list of the bytes in decimal: [1 2 3].
+std::string ByteListText(ByteView bytes);
+// "0x" and two lowercase hex digits per byte; empty bytes give "".
+std::string HexByteText(ByteView bytes);
+// Two lowercase hex digits per byte joined by ":"; empty bytes give "".
+std::string HwAddrText(ByteView bytes);
+// Texts joined by ", "; no texts give "".
+std::string CommaList(std::span<const std::string> items);
+// The bytes as they are.
+inline std::string RawText(ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }
+// Double-quoted with backslash escapes for quotes, backslashes and
+// non-printable characters (the %q verb).
+std::string Quote(std::string_view text);
+
+// The one text form of a span of time: 0s, 10ms, 1.5s, 1m30s, 1h0m0s,
+// 1193046h28m15s; negative spans start with "-". Units below a second keep
+// their fraction (µs written as the UTF-8 micro sign).
+std::string DurationText(Duration d);
+
+}  // namespace base

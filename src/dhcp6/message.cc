@@ -1,0 +1,144 @@
+#include "dhcp6/message.h"
+
+#include "base/text.h"
+#include "dhcp6/names.h"
+#include "utils/anonymize.h"
+
+namespace dhcp6 {
+
+using base::Error;
+using base::Reader;
+using base::Result;
+
+namespace {
+
+bool isRelayType(uint8_t t) { return t == kRelayForw || t == kRelayRepl; }
+
+}  // namespace
+
+Result<ClientServerMessage> DecodeClientServerMessage(base::ByteView data) {
+  constexpr const char kHeader[] = "failed to parse DHCPv6 header: ";
+  Reader r(data);
+  ClientServerMessage m;
+  auto type = r.U8();
+  if (!type) return Error{kHeader + type.error().message};
+  if (isRelayType(*type)) return Error{"wrong message type"};
+  auto xid = r.Fixed<3>();
+  if (!xid) return Error{kHeader + xid.error().message};
+  m.type = *type;
+  m.xid = *xid;
+  auto options = DecodeOptionList(r.Rest(), kOptionDispatch);
+  if (!options) return options.error();
+  m.options = std::move(*options);
+  return m;
+}
+
+Result<RelayMessage> DecodeRelayMessage(base::ByteView data) {
+  constexpr const char kHeader[] = "Error parsing RelayMessage header: ";
+  Reader r(data);
+  RelayMessage m;
+  auto type = r.U8();
+  if (!type) return Error{kHeader + type.error().message};
+  if (!isRelayType(*type)) return Error{"wrong message type"};
+  auto hops = r.U8();
+  if (!hops) return Error{kHeader + hops.error().message};
+  auto link = r.Fixed<16>();
+  if (!link) return Error{kHeader + link.error().message};
+  auto peer = r.Fixed<16>();
+  if (!peer) return Error{kHeader + peer.error().message};
+  m.type = *type;
+  m.hop_count = *hops;
+  m.link_addr = utils::IP(*link);
+  m.peer_addr = utils::IP(*peer);
+  auto options = DecodeOptionList(r.Rest(), kOptionDispatch);
+  if (!options) return options.error();
+  m.options = std::move(*options);
+  return m;
+}
+
+Result<Message> DecodeMessage(base::ByteView data) {
+  Reader r(data);
+  auto type = r.U8();
+  if (!type) return type.error();
+  if (isRelayType(*type)) {
+    auto m = DecodeRelayMessage(data);
+    if (!m) return m.error();
+    return Message(std::move(*m));
+  }
+  auto m = DecodeClientServerMessage(data);
+  if (!m) return m.error();
+  return Message(std::move(*m));
+}
+
+void Encode(const ClientServerMessage& m, base::Writer& w) {
+  w.U8(m.type);
+  w.Append(m.xid);
+  EncodeOptionList(m.options, w);
+}
+
+void Encode(const RelayMessage& m, base::Writer& w) {
+  w.U8(m.type);
+  w.U8(m.hop_count);
+  w.Append(utils::To16(m.link_addr));
+  w.Append(utils::To16(m.peer_addr));
+  EncodeOptionList(m.options, w);
+}
+
+void EncodeMessage(const Message& m, base::Writer& w) {
+  std::visit([&w](const auto& msg) { Encode(msg, w); }, m);
+}
+
+base::Bytes EncodeToBytes(const ClientServerMessage& m) {
+  base::Writer w;
+  Encode(m, w);
+  return std::move(w).Take();
+}
+
+std::string TransactionIdText(const TransactionId& xid) {
+  return base::Sprintf("0x%02x%02x%02x", xid[0], xid[1], xid[2]);
+}
+
+std::string LongText(const ClientServerMessage& m, int indent) {
+  std::string s(static_cast<size_t>(indent), ' ');
+  std::string out = "Message{\n";
+  out += s + "  MessageType=" + MessageTypeName(m.type) + "\n";
+  out += s + "  TransactionID=" + TransactionIdText(m.xid) + "\n";
+  out += s + "  Options: " + OptionListLongText(m.options, indent + 2) + "\n";
+  out += s + "}";
+  return out;
+}
+
+std::string LongText(const RelayMessage& m, int indent) {
+  std::string s(static_cast<size_t>(indent), ' ');
+  std::string out = s + "RelayMessage{\n";
+  out += s + "  MessageType=" + MessageTypeName(m.type) + "\n";
+  out += s + "  HopCount=" + std::to_string(m.hop_count) + "\n";
+  out += s + "  LinkAddr=" + utils::IPText(m.link_addr) + "\n";
+  out += s + "  PeerAddr=" + utils::IPText(m.peer_addr) + "\n";
+  out += s + "  Options: " + OptionListLongText(m.options, indent + 2) + "\n";
+  out += "}";
+  return out;
+}
+
+std::string MessageLongText(const Message& m, int indent) {
+  return std::visit([indent](const auto& msg) { return LongText(msg, indent); }, m);
+}
+
+std::string ShortText(const ClientServerMessage& m) {
+  return "Message(MessageType=" + MessageTypeName(m.type) +
+         ", TransactionID=" + TransactionIdText(m.xid) + ", " + std::to_string(m.options.size()) +
+         " options)";
+}
+
+std::string ShortText(const RelayMessage& m) {
+  return "RelayMessage(MessageType=" + MessageTypeName(m.type) +
+         ", HopCount=" + std::to_string(m.hop_count) + ", LinkAddr=" + utils::IPText(m.link_addr) +
+         ", PeerAddr=" + utils::IPText(m.peer_addr) + ", " + std::to_string(m.options.size()) +
+         " options)";
+}
+
+std::string MessageShortText(const Message& m) {
+  return std::visit([](const auto& msg) { return ShortText(msg); }, m);
+}
+
+}  // namespace dhcp6

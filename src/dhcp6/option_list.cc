@@ -1,0 +1,156 @@
+#include "base/text.h"
+#include "dhcp6/names.h"
+#include "dhcp6/option.h"
+
+namespace dhcp6 {
+
+using base::Error;
+using base::Result;
+
+namespace {
+
+// One row of a dispatch table: a code and the kind it selects. The second
+// template argument states whether the kind has a long text form; it must
+// agree with the kind's functions, or the table does not compile.
+template <class K, bool kLong>
+constexpr DecodeFn kind() {
+  static_assert(kHasLongText<K> == kLong,
+                "dispatch table and option kind disagree about the long text form");
+  return [](base::ByteView data) -> Result<OptionBody> {
+    auto v = Decode<K>(data);
+    if (!v) return v.error();
+    return OptionBody(std::in_place_type<K>, std::move(*v));
+  };
+}
+constexpr bool kLong = true;
+constexpr bool kShort = false;
+
+struct Row {
+  uint16_t code;
+  DecodeFn decode;
+};
+
+template <size_t N>
+constexpr Dispatch makeDispatch(const Row (&rows)[N]) {
+  Dispatch d;
+  for (const Row& r : rows) d.by_code[r.code] = r.decode;
+  return d;
+}
+
+// Codes not listed are generic options (7, Preference, among them).
+constexpr Row kOptionRows[] = {
+    {0, nullptr},  // placeholder until the kinds join
+};
+
+constexpr Row kNtpRows[] = {
+    {0, nullptr},
+};
+
+}  // namespace
+
+const Dispatch kOptionDispatch = makeDispatch(kOptionRows);
+const Dispatch kVendorSuboptionDispatch{};
+const Dispatch kNtpSuboptionDispatch = makeDispatch(kNtpRows);
+
+// ---- Generic option -------------------------------------------------------
+
+template <>
+Result<GenericOption> Decode<GenericOption>(base::ByteView data) {
+  return GenericOption{base::ToBytes(data)};
+}
+
+void Encode(const GenericOption& v, base::Writer& w) { w.Append(v.data); }
+
+std::string ShortText(uint16_t code, const GenericOption& v) {
+  if (v.data.empty()) return OptionCodeName(code);
+  return OptionCodeName(code) + ": " + base::ByteListText(v.data);
+}
+
+// ---- Lists ----------------------------------------------------------------
+
+Result<OptionList> DecodeOptionList(base::ByteView data, const Dispatch& dispatch) {
+  base::Reader r(data);
+  OptionList out;
+  while (r.Remaining() >= 4) {
+    uint16_t code = *r.U16();
+    uint16_t len = *r.U16();
+    auto body = r.Take(len);
+    if (!body) return body.error();
+    DecodeFn decode = code < dispatch.by_code.size() ? dispatch.by_code[code] : nullptr;
+    if (decode == nullptr) {
+      out.push_back(Option{code, GenericOption{base::ToBytes(*body)}});
+      continue;
+    }
+    auto v = decode(*body);
+    if (!v) return v.error();
+    out.push_back(Option{code, std::move(*v)});
+  }
+  if (auto done = r.Finish(); !done) return done.error();
+  return out;
+}
+
+void EncodeOption(const Option& o, base::Writer& w) {
+  w.PutOption(o.code, [&o](base::Writer& body) {
+    std::visit([&body](const auto& v) { Encode(v, body); }, o.body);
+  });
+}
+
+void EncodeOptionList(const OptionList& list, base::Writer& w) {
+  for (const Option& o : list) EncodeOption(o, w);
+}
+
+bool HasLongText(const Option& o) {
+  return std::visit([](const auto& v) { return kHasLongText<std::decay_t<decltype(v)>>; }, o.body);
+}
+
+std::string ShortText(const Option& o) {
+  return std::visit([&o](const auto& v) { return ShortText(o.code, v); }, o.body);
+}
+
+std::string LongText(const Option& o, int indent) {
+  return std::visit(
+      [&o, indent](const auto& v) {
+        if constexpr (kHasLongText<std::decay_t<decltype(v)>>) {
+          return LongText(o.code, v, indent);
+        } else {
+          return ShortText(o.code, v);
+        }
+      },
+      o.body);
+}
+
+std::string OptionListShortText(const OptionList& list) {
+  std::string out = "[";
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i) out += ' ';
+    out += ShortText(list[i]);
+  }
+  out += ']';
+  return out;
+}
+
+// The one place that lays out a nested list: entries at indent+2, the
+// closing bracket at indent.
+std::string OptionListLongText(const OptionList& list, int indent) {
+  if (list.empty()) return "[]";
+  std::string pad(static_cast<size_t>(indent), ' ');
+  std::string out = "[\n";
+  for (const Option& o : list) {
+    out += pad;
+    out += "  ";
+    out += LongText(o, indent + 2);
+    out += '\n';
+  }
+  out += pad;
+  out += ']';
+  return out;
+}
+
+std::vector<const IaPrefix*> PrefixList(const IaPd& iapd) {
+  std::vector<const IaPrefix*> out;
+  for (const Option& o : iapd.options)
+    if (const auto* p = std::get_if<IaPrefix>(&o.body); p && o.code == 26) out.push_back(p);
+  return out;
+}
+
+}  // namespace dhcp6
