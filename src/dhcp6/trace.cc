@@ -1,0 +1,39 @@
+#include "dhcp6/trace.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "dhcp6/message.h"
+
+namespace dhcp6 {
+
+void TraceSink::TraceLine(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  va_list ap2;
+  va_copy(ap2, ap);
+  int n = std::vsnprintf(nullptr, 0, format, ap);
+  va_end(ap);
+  std::string text;
+  if (n > 0) {
+    text.resize(static_cast<size_t>(n));
+    std::vsnprintf(text.data(), text.size() + 1, format, ap2);
+  }
+  va_end(ap2);
+  traceText(std::move(text));
+}
+
+LoggingSink::LoggingSink(base::Logger::Clock clock, std::FILE* out)
+    : logger_(out, "[dhcpv6] ", clock) {}
+
+void LoggingSink::TraceMessage(std::string_view label, const ClientServerMessage& m) {
+  // The text is produced before the logger takes its lock.
+  std::string text(label);
+  text += ": ";
+  text += LongText(m, 0);
+  logger_.Write(text);
+}
+
+void LoggingSink::traceText(std::string text) { logger_.Write(text); }
+
+}  // namespace dhcp6

@@ -1,0 +1,71 @@
+// The operating system seam: network interfaces, one UDP/IPv6 socket, a
+// strong random source and the local clock. This header includes no OS
+// header; each OS has its own whole files (net_linux.cc, net_windows.cc).
+// Policy (which address is the link-local one) is portable, in policy.cc.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/log.h"
+#include "base/result.h"
+#include "utils/ip.h"
+
+namespace platform {
+
+// A unicast address of an interface with its prefix length.
+struct InterfaceAddr {
+  utils::IP ip;  // 4 or 16 bytes
+  int prefix_len = 0;
+  bool operator==(const InterfaceAddr&) const = default;
+};
+
+struct InterfaceInfo {
+  std::string name;
+  int index = 0;               // positive
+  base::Bytes hardware_addr;   // any length, possibly empty
+  std::vector<InterfaceAddr> addrs;  // in the platform's order
+  bool operator==(const InterfaceInfo&) const = default;
+};
+
+// Every interface, in the platform's enumeration order.
+base::Result<std::vector<InterfaceInfo>> Interfaces();
+base::Result<InterfaceInfo> InterfaceByName(const std::string& name);
+base::Result<InterfaceInfo> InterfaceByIndex(int index);
+
+// The first address in the list that is IPv6 (not IPv4-mapped) inside
+// fe80::/10; nullopt when there is none.
+std::optional<utils::IP> LinkLocalAddress(const InterfaceInfo& ifc);
+
+// An IPv6 address, a port and a zone (an interface name, or empty).
+struct UdpEndpoint {
+  utils::IP ip;
+  uint16_t port = 0;
+  std::string zone;
+};
+
+class UdpSocket {
+ public:
+  virtual ~UdpSocket() = default;
+  virtual base::Result<void> SendTo(base::ByteView datagram, const UdpEndpoint& to) = 0;
+  // Blocks for one datagram, read into a new 1500-byte buffer (longer
+  // datagrams are cut to 1500 bytes).
+  virtual base::Result<base::Bytes> Receive() = 0;
+};
+
+// A UDP/IPv6 socket bound to `local` (address, port, zone).
+base::Result<std::unique_ptr<UdpSocket>> ListenUdp(const UdpEndpoint& local);
+
+// Fills `out` from the system's cryptographically strong source; returns how
+// many bytes it delivered.
+base::Result<size_t> RandomBytes(std::span<uint8_t> out);
+
+// The local wall-clock date and time.
+base::LocalTime LocalNow();
+
+}  // namespace platform

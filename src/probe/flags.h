@@ -1,0 +1,47 @@
+// The command line: a single-dash option parser with the four options
+// -a, -p, -s, -v. Pure: it returns what to do and what to write.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/net.h"
+
+namespace probe {
+
+struct Options {
+  bool silent = false;                 // -s
+  bool version = false;                // -v
+  std::string anonymize = "12345678";  // -a
+  std::string prefix = "::/64";        // -p
+};
+
+struct ParsedFlags {
+  Options options;
+  std::vector<std::string> args;  // positional arguments
+  // Set when parsing ends the program (help: 0, rejections: 2), with the text
+  // for the diagnostic stream.
+  std::optional<int> exit_status;
+  std::string diagnostics;
+};
+
+// `args` are the arguments after the program path; `program` is the path
+// exactly as invoked (it appears in "Usage of %s:").
+ParsedFlags ParseFlags(std::string_view program, std::span<const std::string> args);
+
+// The option list, one entry per option in name order, each line ending in a
+// newline.
+std::string OptionListText();
+
+// The program's usage text for standard output: the usage line, the
+// interface list and the "Available options:" heading. The option list itself
+// goes to the diagnostic stream.
+std::string UsageText(std::string_view program, std::span<const platform::InterfaceInfo> interfaces);
+
+// "version 1.0.4-next\n"
+std::string VersionLine();
+
+}  // namespace probe
