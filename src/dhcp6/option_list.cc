@@ -39,11 +39,27 @@ constexpr Dispatch makeDispatch(const Row (&rows)[N]) {
 
 // Codes not listed are generic options (7, Preference, among them).
 constexpr Row kOptionRows[] = {
-    {0, nullptr},  // placeholder until the kinds join
+    {0, nullptr},  // code 0 has no kind
+
+    // Identifiers.
+    // (rows for 1, 2, 18, 37, 79)
+
+    // Identity associations, relayed messages, 4RD.
+    // (rows for 3, 4, 5, 9, 97, 98, 99)
+
+    // Prefix delegation.
+    // (rows for 25, 26)
+
+    // Simple options.
+    // (rows for 6, 8, 13, 15, 16, 17, 23, 32, 59, 60, 61, 62, 88, 135)
+
+    // Domain names and DHCPv4.
+    // (rows for 24, 39, 56, 87)
 };
 
 constexpr Row kNtpRows[] = {
     {0, nullptr},
+    // (rows for NTP suboptions 1, 2, 3)
 };
 
 }  // namespace
