@@ -48,7 +48,8 @@ constexpr Row kOptionRows[] = {
     // (rows for 3, 4, 5, 9, 97, 98, 99)
 
     // Prefix delegation.
-    // (rows for 25, 26)
+    {25, kind<IaPd, kLong>()},
+    {26, kind<IaPrefix, kShort>()},
 
     // Simple options.
     // (rows for 6, 8, 13, 15, 16, 17, 23, 32, 59, 60, 61, 62, 88, 135)
