@@ -42,7 +42,11 @@ constexpr Row kOptionRows[] = {
     {0, nullptr},  // code 0 has no kind
 
     // Identifiers.
-    // (rows for 1, 2, 18, 37, 79)
+    {1, kind<DuidOption, kShort>()},
+    {2, kind<DuidOption, kShort>()},
+    {18, kind<InterfaceId, kShort>()},
+    {37, kind<RemoteId, kShort>()},
+    {79, kind<ClientLinkLayerAddr, kShort>()},
 
     // Identity associations, relayed messages, 4RD.
     // (rows for 3, 4, 5, 9, 97, 98, 99)
@@ -51,7 +55,9 @@ constexpr Row kOptionRows[] = {
     // (rows for 25, 26)
 
     // Simple options.
-    // (rows for 6, 8, 13, 15, 16, 17, 23, 32, 59, 60, 61, 62, 88, 135)
+    {6, kind<OptionRequest, kShort>()},
+    {8, kind<ElapsedTime, kShort>()},
+    // (rows for 13, 15, 16, 17, 23, 32, 59, 60, 61, 62, 88, 135)
 
     // Domain names and DHCPv4.
     // (rows for 24, 39, 56, 87)
