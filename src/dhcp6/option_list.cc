@@ -57,7 +57,18 @@ constexpr Row kOptionRows[] = {
     // Simple options.
     {6, kind<OptionRequest, kShort>()},
     {8, kind<ElapsedTime, kShort>()},
-    // (rows for 13, 15, 16, 17, 23, 32, 59, 60, 61, 62, 88, 135)
+    {13, kind<StatusCode, kShort>()},
+    {15, kind<UserClass, kShort>()},
+    {16, kind<VendorClass, kShort>()},
+    {17, kind<VendorOpts, kLong>()},
+    {23, kind<AddressList, kShort>()},
+    {32, kind<InfoRefreshTime, kShort>()},
+    {59, kind<BootFileUrl, kShort>()},
+    {60, kind<BootFileParams, kShort>()},
+    {61, kind<ClientArchType, kShort>()},
+    {62, kind<NetworkInterfaceId, kShort>()},
+    {88, kind<AddressList, kShort>()},
+    {135, kind<RelaySourcePort, kShort>()},
 
     // Domain names and DHCPv4.
     // (rows for 24, 39, 56, 87)
