@@ -45,7 +45,13 @@ constexpr Row kOptionRows[] = {
     // (rows for 1, 2, 18, 37, 79)
 
     // Identity associations, relayed messages, 4RD.
-    // (rows for 3, 4, 5, 9, 97, 98, 99)
+    {3, kind<IaNa, kLong>()},
+    {4, kind<IaTa, kLong>()},
+    {5, kind<IaAddress, kLong>()},
+    {9, kind<RelayMessageOption, kLong>()},
+    {97, kind<FourRd, kLong>()},
+    {98, kind<FourRdMapRule, kShort>()},
+    {99, kind<FourRdNonMapRule, kShort>()},
 
     // Prefix delegation.
     // (rows for 25, 26)
