@@ -49,7 +49,13 @@ constexpr Row kOptionRows[] = {
     {79, kind<ClientLinkLayerAddr, kShort>()},
 
     // Identity associations, relayed messages, 4RD.
-    // (rows for 3, 4, 5, 9, 97, 98, 99)
+    {3, kind<IaNa, kLong>()},
+    {4, kind<IaTa, kLong>()},
+    {5, kind<IaAddress, kLong>()},
+    {9, kind<RelayMessageOption, kLong>()},
+    {97, kind<FourRd, kLong>()},
+    {98, kind<FourRdMapRule, kShort>()},
+    {99, kind<FourRdNonMapRule, kShort>()},
 
     // Prefix delegation.
     {25, kind<IaPd, kLong>()},
