@@ -78,12 +78,17 @@ constexpr Row kOptionRows[] = {
     {135, kind<RelaySourcePort, kShort>()},
 
     // Domain names and DHCPv4.
-    // (rows for 24, 39, 56, 87)
+    {24, kind<DomainSearchList, kShort>()},
+    {39, kind<ClientFqdn, kShort>()},
+    {56, kind<NtpServer, kShort>()},
+    {87, kind<Dhcp4MessageOption, kLong>()},
 };
 
 constexpr Row kNtpRows[] = {
     {0, nullptr},
-    // (rows for NTP suboptions 1, 2, 3)
+    {1, kind<NtpAddress, kShort>()},  // server address
+    {2, kind<NtpAddress, kShort>()},  // multicast address
+    {3, kind<NtpServerFqdn, kShort>()},
 };
 
 }  // namespace
