@@ -73,6 +73,24 @@ TEST(IaOptionText, ShortAndLongForms) {
        "        Preference: [5]\n"
        "      ]}\n"
        "    ]"},
+      // A Status Code keeps to its one-line form on a line of its own.
+      {"0005 0020 " + kAddr + " 00000000 00000000  000d 0004 0000 6f6b",
+       "IA IP Address: {IP=2001:db8::1 PreferredLifetime=0s ValidLifetime=0s "
+       "Options={[Status Code: {Code=Success (0); Message=ok}]}}",
+       "IA IP Address: {IP=2001:db8::1 PreferredLifetime=0s ValidLifetime=0s Options=[\n"
+       "      Status Code: {Code=Success (0); Message=ok}\n"
+       "    ]}"},
+      // An IA_PD in an IA_TA: its list one level further in.
+      {"0004 0031  00000001"
+       "  0019 0029  01000000 00000000 00000000"
+       "  001a 0019  00000000 00000000 40 " + zeros(16),
+       "IATA: {IAID=0x00000001, Options={[IAPD: {IAID=0x01000000 T1=0s T2=0s Options={[IA Prefix: "
+       "{PreferredLifetime=0s, ValidLifetime=0s, Prefix=::/64, Options={[]}}]}}]}}",
+       "IATA: IAID=0x00000001 Options=[\n"
+       "      IAPD: IAID=0x01000000 T1=0s T2=0s Options=[\n"
+       "        IA Prefix: {PreferredLifetime=0s, ValidLifetime=0s, Prefix=::/64, Options={[]}}\n"
+       "      ]\n"
+       "    ]"},
       {"0061 0000", "4RD: {Options=[]}", "4RD: Options=[]"},
       {"0061 0024"
        "  0062 0018  18 30 10 80  c0000200  20010db8000000000000000000000000"

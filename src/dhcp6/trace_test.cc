@@ -39,14 +39,15 @@ class SinkOutput {
   std::FILE* file_;
 };
 
-// A SOLICIT with three options, the last of which has a three-line long
-// form: one log entry, the header only on its first line.
+// A SOLICIT with three options, the last of which (an IA_PD) has a
+// three-line long form: one log entry, the header only on its first line.
 TEST(LoggingSink, TraceMessageWritesWholeDumpAsOneEntry) {
   auto m = DecodeClientServerMessage(
       Hex("01 0a0b0c"
-          "0007 0001 ff"                                           // Preference
-          "000e 0000"                                              // Rapid Commit
-          "0003 0011 01000000 00000000 00000000  0007 0001 0a"));  // IA_NA
+          "0001 000e  0001 0001 2d5e8f00 020000000001"
+          "0008 0002  0000"
+          "0019 0029  01000000 00000000 00000000"
+          "  001a 0019  00000000 00000000 40 00000000000000000000000000000000"));
   ASSERT_TRUE(m) << m.error().message;
   SinkOutput out;
   ASSERT_NE(out.file(), nullptr);
@@ -56,10 +57,10 @@ TEST(LoggingSink, TraceMessageWritesWholeDumpAsOneEntry) {
   MessageType=SOLICIT
   TransactionID=0x0a0b0c
   Options: [
-    Preference: [255]
-    Rapid Commit
-    IANA: IAID=0x01000000 T1=0s T2=0s Options=[
-      Preference: [10]
+    Client ID: DUID-LLT{HWType=Ethernet HWAddr=02:00:00:00:00:01 Time=761171712}
+    Elapsed Time: 0s
+    IAPD: IAID=0x01000000 T1=0s T2=0s Options=[
+      IA Prefix: {PreferredLifetime=0s, ValidLifetime=0s, Prefix=::/64, Options={[]}}
     ]
   ]
 }
