@@ -6,6 +6,7 @@
 
 #include "base/testing.h"
 #include "dhcp4/names.h"
+#include "dhcp4/testing.h"
 
 namespace dhcp4 {
 namespace {
@@ -16,22 +17,6 @@ using base::Hex;
 // Offsets into the fixed part.
 constexpr size_t kHlen = 2, kFlags = 10, kChaddr = 28, kSname = 44, kCookie = 236;
 
-// The fixed part of an ACK: BootReply, Ethernet, a 6-byte hardware address
-// 00:11:22:33:44:55, transaction ID 01 02 03 04, your IP 192.0.2.10, server
-// IP 192.0.2.1, everything else zero; then `options` as the options area.
-Bytes ack(std::string_view options) {
-  Bytes b = Hex(
-      "02 01 06 00  01 02 03 04  00 00 00 00"
-      "00 00 00 00  c0 00 02 0a  c0 00 02 01  00 00 00 00"
-      "00 11 22 33 44 55 00 00 00 00 00 00 00 00 00 00");
-  b.resize(kCookie);  // server host name and boot file name, all zero
-  Bytes tail = Hex("63 82 53 63");
-  Bytes opts = Hex(options);
-  b.insert(b.end(), tail.begin(), tail.end());
-  b.insert(b.end(), opts.begin(), opts.end());
-  return b;
-}
-
 // The options section of a summary: what follows "  options:\n".
 std::string optionLines(const Message& m) {
   std::string s = Summary(m);
@@ -41,7 +26,8 @@ std::string optionLines(const Message& m) {
 
 TEST(Dhcp4Message, WorkedExample) {
   // 53 (ACK), 1 (255.255.255.0), 3 (192.0.2.1), 51 (3600 s), End.
-  auto m = Decode(ack("35 01 05  01 04 ff ff ff 00  03 04 c0 00 02 01  33 04 00 00 0e 10  ff"));
+  auto m =
+      Decode(AckBytes("35 01 05  01 04 ff ff ff 00  03 04 c0 00 02 01  33 04 00 00 0e 10  ff"));
   ASSERT_TRUE(m.has_value()) << m.error().message;
   EXPECT_EQ(ShortText(*m),
             "DHCPv4(xid=0x01020304 hwaddr=00:11:22:33:44:55 msg_type=ACK, your_ip=192.0.2.10, "
@@ -70,9 +56,9 @@ TEST(Dhcp4Message, WorkedExample) {
 }
 
 TEST(Dhcp4Message, DecodingLimits) {
-  Bytes short239 = ack("");
+  Bytes short239 = AckBytes("");
   short239.pop_back();
-  Bytes bad_cookie = ack("");
+  Bytes bad_cookie = AckBytes("");
   bad_cookie[kCookie + 3] = 98;
   const struct {
     const char* what;
@@ -81,15 +67,15 @@ TEST(Dhcp4Message, DecodingLimits) {
   } cases[] = {
       {"239 bytes", short239, false},
       {"empty", {}, false},
-      {"240 bytes, empty options area", ack(""), true},
+      {"240 bytes, empty options area", AckBytes(""), true},
       {"cookie 99 130 83 98", bad_cookie, false},
-      {"no End option", ack("35 01 05"), false},
-      {"only Pad bytes", ack("00 00"), false},
-      {"Pad and End bytes after End", ack("35 01 05 ff 00 ff"), true},
-      {"End alone", ack("ff"), true},
-      {"stray byte after End", ack("35 01 05 ff 01"), false},
-      {"data past the end", ack("35 05 01 ff"), false},
-      {"length byte missing", ack("35"), false},
+      {"no End option", AckBytes("35 01 05"), false},
+      {"only Pad bytes", AckBytes("00 00"), false},
+      {"Pad and End bytes after End", AckBytes("35 01 05 ff 00 ff"), true},
+      {"End alone", AckBytes("ff"), true},
+      {"stray byte after End", AckBytes("35 01 05 ff 01"), false},
+      {"data past the end", AckBytes("35 05 01 ff"), false},
+      {"length byte missing", AckBytes("35"), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,7 +85,7 @@ TEST(Dhcp4Message, DecodingLimits) {
 }
 
 TEST(Dhcp4Message, EmptyOptionsArea) {
-  auto m = Decode(ack(""));
+  auto m = Decode(AckBytes(""));
   ASSERT_TRUE(m.has_value());
   EXPECT_TRUE(m->options.empty());
   std::string s = Summary(*m);
@@ -107,7 +93,7 @@ TEST(Dhcp4Message, EmptyOptionsArea) {
 }
 
 TEST(Dhcp4Message, RepeatedOptionIsConcatenated) {
-  auto m = Decode(ack("35 01 05  00  35 01 06  ff"));
+  auto m = Decode(AckBytes("35 01 05  00  35 01 06  ff"));
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(m->options.at(53), Hex("05 06"));
   EXPECT_EQ(optionLines(*m), "    DHCP Message Type: [5 6]\n");
@@ -115,17 +101,17 @@ TEST(Dhcp4Message, RepeatedOptionIsConcatenated) {
 }
 
 TEST(Dhcp4Message, FixedFields) {
-  Bytes no_hw = ack("");
+  Bytes no_hw = AckBytes("");
   no_hw[kHlen] = 0;
-  Bytes long_hw = ack("");
+  Bytes long_hw = AckBytes("");
   long_hw[kHlen] = 20;
   for (size_t i = 0; i < 16; ++i) long_hw[kChaddr + i] = static_cast<uint8_t>(i + 1);
-  Bytes srv = ack("");
+  Bytes srv = AckBytes("");
   srv[kSname] = 's';
   srv[kSname + 1] = 'r';
   srv[kSname + 2] = 'v';
   srv[kSname + 4] = 'x';  // after the first zero byte: not part of the name
-  Bytes full_name = ack("");
+  Bytes full_name = AckBytes("");
   std::fill_n(full_name.begin() + kSname, 64, 'n');
 
   auto m = Decode(no_hw);
@@ -160,7 +146,7 @@ TEST(Dhcp4Message, FlagsText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);
-    Bytes b = ack("");
+    Bytes b = AckBytes("");
     b[kFlags] = static_cast<uint8_t>(c.flags >> 8);
     b[kFlags + 1] = static_cast<uint8_t>(c.flags);
     auto m = Decode(b);
@@ -215,14 +201,15 @@ TEST(Dhcp4Message, OptionLines) {
       {121, Hex("21 c0 00 02 c0 00 02 01"), "Classless Static Route: [33 192 0 2 192 0 2 1]"},
       {121, Hex("18 c0 00 02 c0 00"), "Classless Static Route: [24 192 0 2 192 0]"},
       {124, Hex("00 00 00 09 05 61"), "Vendor-Identifying Vendor Class: [0 0 0 9 5 97]"},
-      {124, Hex("00 00 00 09 01 61 00 00"),
-       "Vendor-Identifying Vendor Class: [0 0 0 9 1 97 0 0]"},
+      {124, Hex("00 00 00 09 01 61 00 00"), "Vendor-Identifying Vendor Class: [0 0 0 9 1 97 0 0]"},
       {124, Hex("00 00 00 09"), "Vendor-Identifying Vendor Class: [0 0 0 9]"},
       {200, Hex("01"), "unknown (200): [1]"},
       {84, {}, "unknown (84): []"},
       // A user class list that does not parse prints its bytes as text.
       {77, Hex("00 61"), std::string("User Class Information: ") + '\0' + "a"},
-      {77, Hex("05 61"), "User Class Information: \x05" "a"},
+      {77, Hex("05 61"),
+       "User Class Information: \x05"
+       "a"},
       {77, {}, "User Class Information: "},
       // A newline followed by two spaces in a value moves to six spaces.
       {15, Hex("61 0a 20 20 62"), "Domain Name: a\n      b"},
@@ -245,7 +232,8 @@ TEST(Dhcp4Message, RelayAgentInformation) {
        "    Relay Agent Information: \n"
        "        Agent Circuit ID Sub-option: eth0 ([101 116 104 48])\n"
        "\n"},
-      {"ascending codes, repeats joined, Pad skipped, unnamed codes", Hex("02 01 41 00 01 01 42 03 00 01 01 43 ff 00"),
+      {"ascending codes, repeats joined, Pad skipped, unnamed codes",
+       Hex("02 01 41 00 01 01 42 03 00 01 01 43 ff 00"),
        "    Relay Agent Information: \n"
        "        Agent Circuit ID Sub-option: BC ([66 67])\n"
        "        Agent Remote ID Sub-option: A ([65])\n"
@@ -337,7 +325,8 @@ TEST(Dhcp4Message, SummaryFallbacks) {
 TEST(Dhcp4Message, EncodingReadsBack) {
   // Canonical bytes come back unchanged: options in ascending order, each at
   // most 255 bytes, End last.
-  Bytes canonical = ack("01 04 ff ff ff 00  03 04 c0 00 02 01  33 04 00 00 0e 10  35 01 05  ff");
+  Bytes canonical =
+      AckBytes("01 04 ff ff ff 00  03 04 c0 00 02 01  33 04 00 00 0e 10  35 01 05  ff");
   auto m = Decode(canonical);
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(Encode(*m), canonical);
@@ -345,7 +334,7 @@ TEST(Dhcp4Message, EncodingReadsBack) {
   // Anything else decodes back to the same message.
   for (const char* options : {"", "ff", "35 01 05 00 00 35 01 06 ff 00 ff", "0c 00 ff"}) {
     SCOPED_TRACE(options);
-    auto first = Decode(ack(options));
+    auto first = Decode(AckBytes(options));
     ASSERT_TRUE(first.has_value());
     auto again = Decode(Encode(*first));
     ASSERT_TRUE(again.has_value());
