@@ -24,7 +24,7 @@ std::string SystemMessage(DWORD code) {
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
                            text.back() == L'.'))
     text.pop_back();
-  if (text.empty()) return base::Sprintf("error %lu", static_cast<unsigned long>(code));
+  if (text.empty()) return base::Sprintf("Windows error %lu", static_cast<unsigned long>(code));
   return WideToUtf8(text);
 }
 

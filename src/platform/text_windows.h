@@ -15,8 +15,8 @@ namespace platform {
 std::string WideToUtf8(std::wstring_view text);
 
 // The system's message for a Win32 or Winsock error code, in the user's
-// language, without the trailing period and line break; "error N" when the
-// system has no message for it.
+// language, without the trailing period and line break; "Windows error N"
+// when the system has no message for it (Wine lacks most Winsock ones).
 std::string SystemMessage(DWORD code);
 
 // Error{"<context>: <system message>"}.
