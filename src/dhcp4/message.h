@@ -15,30 +15,57 @@ namespace dhcp4 {
 
 struct Message {
   uint8_t opcode = 0;
-  uint8_t hw_type = 0;
+  uint8_t hw_type = 0;  // an ARP hardware type
   uint8_t hop_count = 0;
   std::array<uint8_t, 4> xid{};
   uint16_t seconds = 0;
   uint16_t flags = 0;  // the broadcast flag is the most significant bit
-  utils::IP client_ip, your_ip, server_ip, gateway_ip;  // 4 bytes each
+  // 4 bytes each.
+  utils::IP client_ip = utils::V4(0, 0, 0, 0);
+  utils::IP your_ip = utils::V4(0, 0, 0, 0);
+  utils::IP server_ip = utils::V4(0, 0, 0, 0);
+  utils::IP gateway_ip = utils::V4(0, 0, 0, 0);
   base::Bytes client_hw_addr;  // the first hlen bytes of the 16-byte field, at most 16
   std::string server_name;     // bytes before the first NUL of the 64-byte field
   std::string boot_file;       // bytes before the first NUL of the 128-byte field
-  // Options by code; repeated codes are concatenated in wire order (RFC 3396).
+  // Options by code (1-254), each with its raw data. A code that occurs
+  // several times is one entry of the occurrences' data in wire order
+  // (RFC 3396). Option Overload (52) is kept as data: the server name and
+  // boot file fields are always texts.
   std::map<uint8_t, base::Bytes> options;
 
   bool operator==(const Message&) const = default;
 };
 
-// Fixed fields, the magic cookie 99.130.83.99, and an options area that must
-// hold an End option (unless empty) followed only by Pad or End bytes.
+// At least 240 bytes: the fixed fields and the magic cookie 99.130.83.99.
+// Then the options area: empty, or options up to an End option (Pad skipped)
+// after which only Pad or End bytes may stand.
 base::Result<Message> Decode(base::ByteView data);
-// An RFC 2131 layout that Decode reads back to an equal message.
+
+// The RFC 2131 layout that Decode reads back to an equal message: options in
+// ascending code order, data longer than 255 bytes split into consecutive
+// occurrences of the same code (RFC 3396), then an End option. Values the
+// fixed fields cannot hold (which Decode never produces) are cut to fit: a
+// hardware address to 16 bytes, the server name to 64 and the boot file name
+// to 128 bytes (a NUL inside either ends it on decoding); an address that is
+// not 4 bytes is written as 0.0.0.0; entries for codes 0 and 255, which
+// carry no data on the wire, are left out.
 base::Bytes Encode(const Message& m);
+
+// The value of option 53 when it holds exactly one byte, else 0.
+uint8_t MessageType(const Message& m);
 
 // "DHCPv4(xid=%s hwaddr=%s msg_type=%s, your_ip=%s, server_ip=%s)"
 std::string ShortText(const Message& m);
-// The multi-line summary, ending in a newline.
+// The multi-line summary: a title line, field lines at two spaces, one line
+// per option at four spaces; it ends in a newline.
 std::string Summary(const Message& m);
+// Every newline followed by two spaces becomes a newline followed by
+// `spaces` spaces, left to right: how the summary's indented lines move
+// under an enclosing line.
+std::string Reindent(std::string text, int spaces);
+// The text of one option's data as its code's value kind; data that do not
+// suit the kind, and codes without a kind, print as the byte list.
+std::string OptionValueText(uint8_t code, base::ByteView data);
 
 }  // namespace dhcp4

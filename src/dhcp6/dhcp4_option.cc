@@ -1,9 +1,31 @@
-#include "dhcp6/kind_stub.h"
+// Encapsulated DHCPv4 Message (87, RFC 7341): one whole DHCPv4 message.
+#include <string>
+
+#include "dhcp4/message.h"
 #include "dhcp6/names.h"
+#include "dhcp6/option.h"
 
 namespace dhcp6 {
 
-PDSCOUT_STUB_KIND(Dhcp4MessageOption)
-PDSCOUT_STUB_LONG(Dhcp4MessageOption)
+template <>
+base::Result<Dhcp4MessageOption> Decode<Dhcp4MessageOption>(base::ByteView data) {
+  auto m = dhcp4::Decode(data);
+  if (!m) return m.error();
+  return Dhcp4MessageOption{std::move(*m)};
+}
+
+void Encode(const Dhcp4MessageOption& v, base::Writer& w) { w.Append(dhcp4::Encode(v.message)); }
+
+// "%s: %v"
+std::string ShortText(uint16_t code, const Dhcp4MessageOption& v) {
+  return OptionCodeName(code) + ": " + dhcp4::ShortText(v.message);
+}
+
+// "%s: {%v%s}": the summary's field lines at indent+2, its option lines at
+// indent+4, the closing brace alone at indent.
+std::string LongText(uint16_t code, const Dhcp4MessageOption& v, int indent) {
+  return OptionCodeName(code) + ": {" + dhcp4::Reindent(dhcp4::Summary(v.message), indent + 2) +
+         std::string(static_cast<size_t>(indent), ' ') + "}";
+}
 
 }  // namespace dhcp6

@@ -1,16 +1,255 @@
-#include "dhcp6/kind_stub.h"
+// Identifier options: DUIDs (RFC 8415 section 11), Client and Server
+// Identifier, Interface-Id (RFC 8415), Remote-Id (RFC 4649) and Client
+// Link-Layer Address (RFC 6939).
+#include <algorithm>
+#include <array>
+#include <string>
+#include <type_traits>
+
+#include "base/text.h"
 #include "dhcp6/names.h"
+#include "dhcp6/option.h"
 
 namespace dhcp6 {
 
-PDSCOUT_STUB_KIND(DuidOption)
-PDSCOUT_STUB_KIND(InterfaceId)
-PDSCOUT_STUB_KIND(RemoteId)
-PDSCOUT_STUB_KIND(ClientLinkLayerAddr)
+using base::Error;
+using base::Result;
 
-base::Result<Duid> DecodeDuid(base::ByteView) { return base::Error{"not built"}; }
-void EncodeDuid(const Duid&, base::Writer&) {}
-std::string DuidText(const Duid&) { return {}; }
-std::string HardwareTypeName(uint16_t) { return "unknown"; }
+namespace {
+
+constexpr uint16_t kDuidLlt = 1;
+constexpr uint16_t kDuidEn = 2;
+constexpr uint16_t kDuidLl = 3;
+constexpr uint16_t kDuidUuid = 4;
+
+// The fields after the DUID type, read from their own Reader so that failure
+// positions count from the first byte after the type.
+Result<Duid> decodeDuidBody(uint16_t type, base::ByteView body) {
+  base::Reader r(body);
+  switch (type) {
+    case kDuidLlt: {
+      DuidLlt d;
+      auto hw = r.U16();
+      if (!hw) return hw.error();
+      auto time = r.U32();
+      if (!time) return time.error();
+      d.hw_type = *hw;
+      d.time = *time;
+      d.link_layer_addr = base::ToBytes(r.Rest());
+      return Duid(std::move(d));
+    }
+    case kDuidEn: {
+      DuidEn d;
+      auto en = r.U32();
+      if (!en) return en.error();
+      d.enterprise_number = *en;
+      d.identifier = base::ToBytes(r.Rest());
+      return Duid(std::move(d));
+    }
+    case kDuidLl: {
+      DuidLl d;
+      auto hw = r.U16();
+      if (!hw) return hw.error();
+      d.hw_type = *hw;
+      d.link_layer_addr = base::ToBytes(r.Rest());
+      return Duid(std::move(d));
+    }
+    case kDuidUuid: {
+      if (body.size() != 16) {
+        return Error{base::Sprintf("buffer is length %zu, DUID-UUID must be exactly 16 bytes",
+                                   body.size())};
+      }
+      DuidUuid d;
+      std::copy(body.begin(), body.end(), d.uuid.begin());
+      return Duid(d);
+    }
+    default:
+      return Duid(DuidOpaque{type, base::ToBytes(body)});
+  }
+}
+
+}  // namespace
+
+// ---- DUID -----------------------------------------------------------------
+
+Result<Duid> DecodeDuid(base::ByteView data) {
+  if (data.size() < 2) {
+    return Error{base::Sprintf("%s: have %zu bytes, want 2 bytes", base::kBufferTooShort,
+                               data.size())};
+  }
+  auto type = static_cast<uint16_t>(data[0] << 8 | data[1]);
+  return decodeDuidBody(type, data.subspan(2));
+}
+
+void EncodeDuid(const Duid& duid, base::Writer& w) {
+  std::visit(
+      [&w](const auto& d) {
+        using D = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<D, DuidLlt>) {
+          w.U16(kDuidLlt);
+          w.U16(d.hw_type);
+          w.U32(d.time);
+          w.Append(d.link_layer_addr);
+        } else if constexpr (std::is_same_v<D, DuidEn>) {
+          w.U16(kDuidEn);
+          w.U32(d.enterprise_number);
+          w.Append(d.identifier);
+        } else if constexpr (std::is_same_v<D, DuidLl>) {
+          w.U16(kDuidLl);
+          w.U16(d.hw_type);
+          w.Append(d.link_layer_addr);
+        } else if constexpr (std::is_same_v<D, DuidUuid>) {
+          w.U16(kDuidUuid);
+          w.Append(d.uuid);
+        } else {
+          static_assert(std::is_same_v<D, DuidOpaque>);
+          w.U16(d.type);
+          w.Append(d.data);
+        }
+      },
+      duid);
+}
+
+std::string DuidText(const Duid& duid) {
+  return std::visit(
+      [](const auto& d) -> std::string {
+        using D = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<D, DuidLlt>) {
+          return base::Sprintf("DUID-LLT{HWType=%s HWAddr=%s Time=%u}",
+                               HardwareTypeName(d.hw_type).c_str(),
+                               base::HwAddrText(d.link_layer_addr).c_str(), d.time);
+        } else if constexpr (std::is_same_v<D, DuidEn>) {
+          // The identifier is written byte for byte, NUL bytes included.
+          return base::Sprintf("DUID-EN{EnterpriseNumber=%u EnterpriseIdentifier=",
+                               d.enterprise_number) +
+                 base::RawText(d.identifier) + "}";
+        } else if constexpr (std::is_same_v<D, DuidLl>) {
+          return base::Sprintf("DUID-LL{HWType=%s HWAddr=%s}", HardwareTypeName(d.hw_type).c_str(),
+                               base::HwAddrText(d.link_layer_addr).c_str());
+        } else if constexpr (std::is_same_v<D, DuidUuid>) {
+          return base::Sprintf("DUID-UUID{%s}", base::HexByteText(d.uuid).c_str());
+        } else {
+          return base::Sprintf("DUID-Opaque{Type=%u Data=%s}", unsigned{d.type},
+                               base::HexByteText(d.data).c_str());
+        }
+      },
+      duid);
+}
+
+// ---- Client Identifier (1), Server Identifier (2) --------------------------
+
+template <>
+Result<DuidOption> Decode<DuidOption>(base::ByteView data) {
+  auto duid = DecodeDuid(data);
+  if (!duid) return duid.error();
+  return DuidOption{std::move(*duid)};
+}
+
+void Encode(const DuidOption& v, base::Writer& w) { EncodeDuid(v.duid, w); }
+
+std::string ShortText(uint16_t code, const DuidOption& v) {
+  return OptionCodeName(code) + ": " + DuidText(v.duid);
+}
+
+// ---- Interface-Id (18) --------------------------------------------------------
+
+template <>
+Result<InterfaceId> Decode<InterfaceId>(base::ByteView data) {
+  return InterfaceId{base::ToBytes(data)};
+}
+
+void Encode(const InterfaceId& v, base::Writer& w) { w.Append(v.id); }
+
+std::string ShortText(uint16_t code, const InterfaceId& v) {
+  return OptionCodeName(code) + ": " + base::ByteListText(v.id);
+}
+
+// ---- Remote-Id (37) -----------------------------------------------------------
+
+template <>
+Result<RemoteId> Decode<RemoteId>(base::ByteView data) {
+  base::Reader r(data);
+  auto en = r.U32();
+  if (!en) return en.error();
+  return RemoteId{*en, base::ToBytes(r.Rest())};
+}
+
+void Encode(const RemoteId& v, base::Writer& w) {
+  w.U32(v.enterprise_number);
+  w.Append(v.remote_id);
+}
+
+std::string ShortText(uint16_t code, const RemoteId& v) {
+  return OptionCodeName(code) + base::Sprintf(": {EnterpriseNumber=%u RemoteID=%s}",
+                                              v.enterprise_number,
+                                              base::HexByteText(v.remote_id).c_str());
+}
+
+// ---- Client Link-Layer Address (79) -----------------------------------------
+
+template <>
+Result<ClientLinkLayerAddr> Decode<ClientLinkLayerAddr>(base::ByteView data) {
+  base::Reader r(data);
+  auto type = r.U16();
+  if (!type) return type.error();
+  return ClientLinkLayerAddr{*type, base::ToBytes(r.Rest())};
+}
+
+void Encode(const ClientLinkLayerAddr& v, base::Writer& w) {
+  w.U16(v.link_layer_type);
+  w.Append(v.addr);
+}
+
+std::string ShortText(uint16_t code, const ClientLinkLayerAddr& v) {
+  return OptionCodeName(code) + base::Sprintf(": Type=%s LinkLayerAddress=%s",
+                                              HardwareTypeName(v.link_layer_type).c_str(),
+                                              base::HwAddrText(v.addr).c_str());
+}
+
+// ---- Hardware types -------------------------------------------------------------
+
+// IANA ARP hardware types (hrd), as DUID-LLT, DUID-LL and RFC 6939 carry them.
+std::string HardwareTypeName(uint16_t type) {
+  static constexpr std::array<const char*, 36> kNames = {
+      nullptr,
+      "Ethernet",
+      "Experimental Ethernet",
+      "Amateur Radio AX.25",
+      "Proteon ProNET Token Ring",
+      "Chaos",
+      "IEEE 802",
+      "ARCNET",
+      "Hyperchannel",
+      "Lanstar",
+      "Autonet Short Address",
+      "LocalTalk",
+      "LocalNet",
+      "Ultra link",
+      "SMDS",
+      "Frame Relay",
+      "ATM",
+      "HDLC",
+      "Fibre Channel",
+      "ATM 2",
+      "Serial Line",
+      "ATM 3",
+      "MIL-STD-188-220",
+      "Metricom",
+      "IEEE 1394.1995",
+      "MAPOS",
+      "Twinaxial",
+      "EUI-64",
+      "HIPARP",
+      "IP and ARP over ISO 7816-3",
+      "ARPSec",
+      "IPsec tunnel",
+      "Infiniband",
+      "CAI, TIA-102 Project 125 Common Air Interface",
+      "Wiegand Interface",
+      "Pure IP",
+  };
+  if (type < kNames.size() && kNames[type] != nullptr) return kNames[type];
+  return "unknown";
+}
 
 }  // namespace dhcp6

@@ -42,24 +42,53 @@ constexpr Row kOptionRows[] = {
     {0, nullptr},  // code 0 has no kind
 
     // Identifiers.
-    // (rows for 1, 2, 18, 37, 79)
+    {1, kind<DuidOption, kShort>()},
+    {2, kind<DuidOption, kShort>()},
+    {18, kind<InterfaceId, kShort>()},
+    {37, kind<RemoteId, kShort>()},
+    {79, kind<ClientLinkLayerAddr, kShort>()},
 
     // Identity associations, relayed messages, 4RD.
-    // (rows for 3, 4, 5, 9, 97, 98, 99)
+    {3, kind<IaNa, kLong>()},
+    {4, kind<IaTa, kLong>()},
+    {5, kind<IaAddress, kLong>()},
+    {9, kind<RelayMessageOption, kLong>()},
+    {97, kind<FourRd, kLong>()},
+    {98, kind<FourRdMapRule, kShort>()},
+    {99, kind<FourRdNonMapRule, kShort>()},
 
     // Prefix delegation.
-    // (rows for 25, 26)
+    {25, kind<IaPd, kLong>()},
+    {26, kind<IaPrefix, kShort>()},
 
     // Simple options.
-    // (rows for 6, 8, 13, 15, 16, 17, 23, 32, 59, 60, 61, 62, 88, 135)
+    {6, kind<OptionRequest, kShort>()},
+    {8, kind<ElapsedTime, kShort>()},
+    {13, kind<StatusCode, kShort>()},
+    {15, kind<UserClass, kShort>()},
+    {16, kind<VendorClass, kShort>()},
+    {17, kind<VendorOpts, kLong>()},
+    {23, kind<AddressList, kShort>()},
+    {32, kind<InfoRefreshTime, kShort>()},
+    {59, kind<BootFileUrl, kShort>()},
+    {60, kind<BootFileParams, kShort>()},
+    {61, kind<ClientArchType, kShort>()},
+    {62, kind<NetworkInterfaceId, kShort>()},
+    {88, kind<AddressList, kShort>()},
+    {135, kind<RelaySourcePort, kShort>()},
 
     // Domain names and DHCPv4.
-    // (rows for 24, 39, 56, 87)
+    {24, kind<DomainSearchList, kShort>()},
+    {39, kind<ClientFqdn, kShort>()},
+    {56, kind<NtpServer, kShort>()},
+    {87, kind<Dhcp4MessageOption, kLong>()},
 };
 
 constexpr Row kNtpRows[] = {
     {0, nullptr},
-    // (rows for NTP suboptions 1, 2, 3)
+    {1, kind<NtpAddress, kShort>()},  // server address
+    {2, kind<NtpAddress, kShort>()},  // multicast address
+    {3, kind<NtpServerFqdn, kShort>()},
 };
 
 }  // namespace

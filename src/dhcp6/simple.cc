@@ -1,27 +1,466 @@
-#include "dhcp6/kind_stub.h"
+// Simple options: numbers, spans of time, lists of codes, addresses and
+// strings, and vendor data (RFC 8415, RFC 3646, RFC 5970, RFC 7341,
+// RFC 8357).
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
 #include "dhcp6/names.h"
+#include "dhcp6/option.h"
+#include "utils/anonymize.h"
+#include "utils/ip.h"
 
 namespace dhcp6 {
 
-PDSCOUT_STUB_KIND(OptionRequest)
-PDSCOUT_STUB_KIND(ElapsedTime)
-PDSCOUT_STUB_KIND(StatusCode)
-PDSCOUT_STUB_KIND(UserClass)
-PDSCOUT_STUB_KIND(VendorClass)
-PDSCOUT_STUB_KIND(VendorOpts)
-PDSCOUT_STUB_LONG(VendorOpts)
-PDSCOUT_STUB_KIND(AddressList)
-PDSCOUT_STUB_KIND(InfoRefreshTime)
-PDSCOUT_STUB_KIND(BootFileUrl)
-PDSCOUT_STUB_KIND(BootFileParams)
-PDSCOUT_STUB_KIND(ClientArchType)
-PDSCOUT_STUB_KIND(NetworkInterfaceId)
-PDSCOUT_STUB_KIND(RelaySourcePort)
+using base::Error;
+using base::Result;
 
-std::string StatusCodeName(uint16_t) { return "Unknown"; }
-std::string ArchTypeName(uint16_t) { return "unknown"; }
-std::string NetworkInterfaceTypeName(uint8_t t) {
-  return "NetworkInterfaceType(" + std::to_string(t) + ", unknown)";
+namespace {
+
+// The number of whole `unit`s in d, rounded to the nearest with halves away
+// from zero.
+int64_t roundedCount(Duration d, Duration unit) {
+  int64_t n = d.count(), u = unit.count();
+  int64_t q = n / u, rem = n % u;
+  if (std::llabs(rem) * 2 >= u) q += n < 0 ? -1 : 1;
+  return q;
+}
+
+constexpr Duration kHundredth = std::chrono::milliseconds(10);
+
+}  // namespace
+
+// ---- Option Request (6) ------------------------------------------------------
+
+template <>
+Result<OptionRequest> Decode<OptionRequest>(base::ByteView data) {
+  base::Reader r(data);
+  OptionRequest out;
+  while (r.Remaining() >= 2) {
+    uint16_t code = *r.U16();
+    // A repeated code keeps the place of its first occurrence.
+    if (std::find(out.codes.begin(), out.codes.end(), code) == out.codes.end())
+      out.codes.push_back(code);
+  }
+  if (auto done = r.Finish(); !done) return done.error();
+  return out;
+}
+
+void Encode(const OptionRequest& v, base::Writer& w) {
+  for (uint16_t code : v.codes) w.U16(code);
+}
+
+std::string ShortText(uint16_t code, const OptionRequest& v) {
+  std::vector<std::string> names;
+  names.reserve(v.codes.size());
+  for (uint16_t c : v.codes) names.push_back(OptionCodeName(c));
+  return OptionCodeName(code) + ": " + base::CommaList(names);
+}
+
+// ---- Elapsed Time (8) ----------------------------------------------------------
+
+template <>
+Result<ElapsedTime> Decode<ElapsedTime>(base::ByteView data) {
+  base::Reader r(data);
+  auto hundredths = r.U16();
+  if (!hundredths) return hundredths.error();
+  if (auto done = r.Finish(); !done) return done.error();
+  return ElapsedTime{*hundredths * kHundredth};
+}
+
+// Hundredths of a second, taken modulo 65536 like any 16-bit field.
+void Encode(const ElapsedTime& v, base::Writer& w) {
+  w.U16(static_cast<uint16_t>(roundedCount(v.elapsed, kHundredth)));
+}
+
+std::string ShortText(uint16_t code, const ElapsedTime& v) {
+  return OptionCodeName(code) + ": " + base::DurationText(v.elapsed);
+}
+
+// ---- Status Code (13) -------------------------------------------------------
+
+template <>
+Result<StatusCode> Decode<StatusCode>(base::ByteView data) {
+  base::Reader r(data);
+  auto code = r.U16();
+  if (!code) return code.error();
+  base::ByteView message = r.Rest();
+  return StatusCode{*code, std::string(message.begin(), message.end())};
+}
+
+void Encode(const StatusCode& v, base::Writer& w) {
+  w.U16(v.code);
+  w.Append(std::string_view(v.message));
+}
+
+std::string ShortText(uint16_t code, const StatusCode& v) {
+  // The message comes off the wire: appended, never formatted.
+  return OptionCodeName(code) +
+         base::Sprintf(": {Code=%s (%u); Message=", StatusCodeName(v.code).c_str(),
+                       unsigned{v.code}) +
+         v.message + "}";
+}
+
+// ---- User Class (15), Vendor Class (16) -------------------------------------------
+
+namespace {
+
+// Items of a 16-bit length and that many bytes, to the end of r. A lone
+// byte left over is not read here; the caller's Finish reports it.
+Result<void> readItems(base::Reader& r, std::vector<base::Bytes>& items) {
+  while (r.Remaining() >= 2) {
+    uint16_t len = *r.U16();
+    auto item = r.Take(len);
+    if (!item) return item.error();
+    items.push_back(base::ToBytes(*item));
+  }
+  return {};
+}
+
+// Items too long for their 16-bit length are left out rather than written
+// with a wrapped length; no decoded record holds one.
+template <class Item>
+void writeItems(const std::vector<Item>& items, base::Writer& w) {
+  for (const Item& item : items) {
+    if (item.size() > 0xffff) continue;
+    w.U16(static_cast<uint16_t>(item.size()));
+    w.Append(base::ByteView(reinterpret_cast<const uint8_t*>(item.data()), item.size()));
+  }
+}
+
+std::string rawCommaList(const std::vector<base::Bytes>& items) {
+  std::vector<std::string> texts;
+  texts.reserve(items.size());
+  for (const base::Bytes& item : items) texts.push_back(base::RawText(item));
+  return base::CommaList(texts);
+}
+
+}  // namespace
+
+template <>
+Result<UserClass> Decode<UserClass>(base::ByteView data) {
+  if (data.empty()) {
+    return Error{std::string(base::kBufferTooShort) + ": user class option must not be empty"};
+  }
+  base::Reader r(data);
+  UserClass out;
+  if (auto items = readItems(r, out.items); !items) return items.error();
+  if (auto done = r.Finish(); !done) return done.error();
+  return out;
+}
+
+void Encode(const UserClass& v, base::Writer& w) { writeItems(v.items, w); }
+
+std::string ShortText(uint16_t code, const UserClass& v) {
+  return OptionCodeName(code) + ": [" + rawCommaList(v.items) + "]";
+}
+
+template <>
+Result<VendorClass> Decode<VendorClass>(base::ByteView data) {
+  const Error no_items{std::string(base::kBufferTooShort) +
+                       ": vendor class data should not be empty"};
+  base::Reader r(data);
+  VendorClass out;
+  // A payload too short for the enterprise number has no item either; that
+  // is the reason given.
+  auto en = r.U32();
+  if (!en) return no_items;
+  out.enterprise_number = *en;
+  if (auto items = readItems(r, out.items); !items) return items.error();
+  if (out.items.empty()) return no_items;
+  if (auto done = r.Finish(); !done) return done.error();
+  return out;
+}
+
+void Encode(const VendorClass& v, base::Writer& w) {
+  w.U32(v.enterprise_number);
+  writeItems(v.items, w);
+}
+
+std::string ShortText(uint16_t code, const VendorClass& v) {
+  return OptionCodeName(code) +
+         base::Sprintf(": {EnterpriseNumber=%u Data=[", v.enterprise_number) +
+         rawCommaList(v.items) + "]}";
+}
+
+// ---- Vendor-specific Information (17) ---------------------------------------------
+
+template <>
+Result<VendorOpts> Decode<VendorOpts>(base::ByteView data) {
+  base::Reader r(data);
+  auto en = r.U32();
+  // The suboption list is decoded even when the enterprise number is short
+  // (over the bytes not read, which is then all of them); its failure is the
+  // reason given, the short enterprise number only when the list decodes.
+  auto subs = DecodeOptionList(r.Rest(), kVendorSuboptionDispatch);
+  if (!subs) return subs.error();
+  if (!en) return en.error();
+  return VendorOpts{*en, std::move(*subs)};
+}
+
+void Encode(const VendorOpts& v, base::Writer& w) {
+  w.U32(v.enterprise_number);
+  EncodeOptionList(v.suboptions, w);
+}
+
+std::string ShortText(uint16_t code, const VendorOpts& v) {
+  return OptionCodeName(code) +
+         base::Sprintf(": {EnterpriseNumber=%u VendorOptions=", v.enterprise_number) +
+         OptionListShortText(v.suboptions) + "}";
+}
+
+// The suboption list stands at this option's own indent, not two more.
+std::string LongText(uint16_t code, const VendorOpts& v, int indent) {
+  return OptionCodeName(code) +
+         base::Sprintf(": EnterpriseNumber=%u VendorOptions=", v.enterprise_number) +
+         OptionListLongText(v.suboptions, indent);
+}
+
+// ---- DNS Recursive Name Server (23), DHCP 4o6 Server Address (88) -----------------
+
+template <>
+Result<AddressList> Decode<AddressList>(base::ByteView data) {
+  base::Reader r(data);
+  AddressList out;
+  while (r.Remaining() >= 16) out.addrs.emplace_back(*r.Take(16));
+  if (auto done = r.Finish(); !done) return done.error();
+  return out;
+}
+
+void Encode(const AddressList& v, base::Writer& w) {
+  for (const utils::IP& ip : v.addrs) w.Append(utils::To16(ip));
+}
+
+std::string ShortText(uint16_t code, const AddressList& v) {
+  std::vector<std::string> texts;
+  texts.reserve(v.addrs.size());
+  for (const utils::IP& ip : v.addrs) texts.push_back(utils::IPText(ip));
+  return OptionCodeName(code) + ": " + base::BracketedList(texts);
+}
+
+// ---- Information Refresh Time (32) -------------------------------------------
+
+template <>
+Result<InfoRefreshTime> Decode<InfoRefreshTime>(base::ByteView data) {
+  base::Reader r(data);
+  auto seconds = r.U32();
+  if (!seconds) return seconds.error();
+  if (auto done = r.Finish(); !done) return done.error();
+  return InfoRefreshTime{base::Seconds(*seconds)};
+}
+
+// Whole seconds, taken modulo 2^32 like any 32-bit field.
+void Encode(const InfoRefreshTime& v, base::Writer& w) {
+  w.U32(static_cast<uint32_t>(roundedCount(v.refresh, std::chrono::seconds(1))));
+}
+
+std::string ShortText(uint16_t code, const InfoRefreshTime& v) {
+  return OptionCodeName(code) + ": " + base::DurationText(v.refresh);
+}
+
+// ---- Boot File URL (59), Boot File Parameters (60) --------------------------------
+
+template <>
+Result<BootFileUrl> Decode<BootFileUrl>(base::ByteView data) {
+  return BootFileUrl{std::string(data.begin(), data.end())};
+}
+
+void Encode(const BootFileUrl& v, base::Writer& w) { w.Append(std::string_view(v.url)); }
+
+std::string ShortText(uint16_t code, const BootFileUrl& v) {
+  return OptionCodeName(code) + ": " + v.url;
+}
+
+template <>
+Result<BootFileParams> Decode<BootFileParams>(base::ByteView data) {
+  base::Reader r(data);
+  std::vector<base::Bytes> items;
+  if (auto read = readItems(r, items); !read) return read.error();
+  if (auto done = r.Finish(); !done) return done.error();
+  BootFileParams out;
+  out.params.reserve(items.size());
+  for (const base::Bytes& item : items) out.params.push_back(base::RawText(item));
+  return out;
+}
+
+// A parameter of 65536 bytes or more does not fit its length and is left out.
+void Encode(const BootFileParams& v, base::Writer& w) { writeItems(v.params, w); }
+
+std::string ShortText(uint16_t code, const BootFileParams& v) {
+  return OptionCodeName(code) + ": " + base::BracketedList(v.params);
+}
+
+// ---- Client System Architecture Type (61) ------------------------------------
+
+template <>
+Result<ClientArchType> Decode<ClientArchType>(base::ByteView data) {
+  if (data.empty()) return Error{"must have at least one archtype if option is present"};
+  base::Reader r(data);
+  ClientArchType out;
+  while (r.Remaining() >= 2) out.types.push_back(*r.U16());
+  if (auto done = r.Finish(); !done) return done.error();
+  return out;
+}
+
+void Encode(const ClientArchType& v, base::Writer& w) {
+  for (uint16_t t : v.types) w.U16(t);
+}
+
+std::string ShortText(uint16_t code, const ClientArchType& v) {
+  std::vector<std::string> names;
+  names.reserve(v.types.size());
+  for (uint16_t t : v.types) names.push_back(ArchTypeName(t));
+  return OptionCodeName(code) + ": " + base::CommaList(names);
+}
+
+// ---- Client Network Interface Identifier (62) ---------------------------------
+
+template <>
+Result<NetworkInterfaceId> Decode<NetworkInterfaceId>(base::ByteView data) {
+  base::Reader r(data);
+  NetworkInterfaceId out;
+  for (uint8_t* field : {&out.type, &out.major, &out.minor}) {
+    auto b = r.U8();
+    if (!b) return b.error();
+    *field = *b;
+  }
+  if (auto done = r.Finish(); !done) return done.error();
+  return out;
+}
+
+void Encode(const NetworkInterfaceId& v, base::Writer& w) {
+  w.U8(v.type);
+  w.U8(v.major);
+  w.U8(v.minor);
+}
+
+std::string ShortText(uint16_t code, const NetworkInterfaceId& v) {
+  return OptionCodeName(code) + base::Sprintf(": %s (Revision %u.%u)",
+                                              NetworkInterfaceTypeName(v.type).c_str(),
+                                              unsigned{v.major}, unsigned{v.minor});
+}
+
+// ---- Relay Source Port (135) ------------------------------------------------------
+
+template <>
+Result<RelaySourcePort> Decode<RelaySourcePort>(base::ByteView data) {
+  base::Reader r(data);
+  auto port = r.U16();
+  if (!port) return port.error();
+  if (auto done = r.Finish(); !done) return done.error();
+  return RelaySourcePort{*port};
+}
+
+void Encode(const RelaySourcePort& v, base::Writer& w) { w.U16(v.port); }
+
+std::string ShortText(uint16_t code, const RelaySourcePort& v) {
+  return OptionCodeName(code) + base::Sprintf(": %u", unsigned{v.port});
+}
+
+// ---- Names tables -------------------------------------------------------------
+
+namespace {
+
+template <size_t N>
+const char* lookup(const std::array<const char*, N>& names, size_t i) {
+  return i < N ? names[i] : nullptr;
+}
+
+}  // namespace
+
+// RFC 8415 section 21.13 and the IANA status code registry.
+std::string StatusCodeName(uint16_t code) {
+  static constexpr std::array<const char*, 23> kNames = {
+      "Success",
+      "UnspecFail",
+      "NoAddrsAvail",
+      "NoBinding",
+      "NotOnLink",
+      "UseMulticast",
+      "NoPrefixAvail",
+      "UnknownQueryType",
+      "MalformedQuery",
+      "NotConfigured",
+      "NotAllowed",
+      "QueryTerminated",
+      "DataMissing",
+      "CatchUpComplete",
+      "NotSupported",
+      "TLSConnectionRefused",
+      "AddressInUse",
+      "ConfigurationConflict",
+      "MissingBindingInformation",
+      "OutdatedBindingInformation",
+      "ServerShuttingDown",
+      "DNSUpdateNotSupported",
+      "ExcessiveTimeSkew",
+  };
+  const char* name = lookup(kNames, code);
+  return name ? name : "Unknown";
+}
+
+// Processor architecture types (RFC 4578 section 2.1 and the IANA registry).
+// Codes 7 and 9 follow the registry, which swapped them against the RFC's
+// own list.
+std::string ArchTypeName(uint16_t type) {
+  static constexpr std::array<const char*, 37> kNames = {
+      "Intel x86PC",
+      "NEC/PC98",
+      "EFI Itanium",
+      "DEC Alpha",
+      "Arc x86",
+      "Intel Lean Client",
+      "EFI IA32",
+      "EFI x86-64",
+      "EFI Xscale",
+      "EFI BC",
+      "EFI ARM32",
+      "EFI ARM64",
+      "PowerPC Open Firmware",
+      "PowerPC ePAPR",
+      "POWER OPAL v3",
+      "EFI x86 boot from HTTP",
+      "EFI x86-64 boot from HTTP",
+      "EFI BC boot from HTTP",
+      "EFI ARM32 boot from HTTP",
+      "EFI ARM64 boot from HTTP",
+      "Intel x86PC boot from HTTP",
+      "U-Boot ARM32",
+      "U-Boot ARM64",
+      "U-boot ARM32 boot from HTTP",
+      "U-Boot ARM64 boot from HTTP",
+      "EFI RISC-V 32-bit",
+      "EFI RISC-V 32-bit boot from HTTP",
+      "EFI RISC-V 64-bit",
+      "EFI RISC-V 64-bit boot from HTTP",
+      "EFI RISC-V 128-bit",
+      "EFI RISC-V 128-bit boot from HTTP",
+      "s390 Basic",
+      "s390 Extended",
+      "EFI MIPS32",
+      "EFI MIPS64",
+      "EFI Sunway 32-bit",
+      "EFI Sunway 64-bit",
+  };
+  const char* name = lookup(kNames, type);
+  return name ? name : "unknown";
+}
+
+// Network interface types of RFC 5970 section 3.4 (UNDI revisions).
+std::string NetworkInterfaceTypeName(uint8_t type) {
+  static constexpr std::array<const char*, 6> kNames = {
+      "LANDesk service agent boot ROMs. No PXE",
+      "First gen. PXE boot ROMs",
+      "Second gen. PXE boot ROMs",
+      "UNDI 32/64 bit. UEFI drivers, no UEFI runtime",
+      "UNDI 32/64 bit. UEFI runtime 1st gen",
+      "UNDI 32/64 bit. UEFI runtime 2nd gen",
+  };
+  const char* name = lookup(kNames, type);
+  return name ? name : base::Sprintf("NetworkInterfaceType(%u, unknown)", unsigned{type});
 }
 
 }  // namespace dhcp6

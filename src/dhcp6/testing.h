@@ -23,7 +23,9 @@ K ExpectRoundTrip(const base::Bytes& data) {
   EXPECT_EQ(w.Data(), data);
   auto again = Decode<K>(w.Data());
   EXPECT_TRUE(again.has_value());
-  if (again) EXPECT_TRUE(*again == *v);
+  if (again) {
+    EXPECT_TRUE(*again == *v);
+  }
   return *v;
 }
 
@@ -35,8 +37,9 @@ void ExpectTruncationFails(const base::Bytes& data, size_t fixed, const std::str
     SCOPED_TRACE("cut at " + std::to_string(cut));
     auto v = Decode<K>(base::ByteView(data.data(), cut));
     ASSERT_FALSE(v.has_value());
-    if (!reason.empty()) EXPECT_NE(v.error().message.find(reason), std::string::npos)
-        << v.error().message;
+    if (!reason.empty()) {
+      EXPECT_NE(v.error().message.find(reason), std::string::npos) << v.error().message;
+    }
   }
 }
 

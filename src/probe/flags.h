@@ -17,6 +17,7 @@ struct Options {
   bool version = false;                // -v
   std::string anonymize = "12345678";  // -a
   std::string prefix = "::/64";        // -p
+  bool operator==(const Options&) const = default;
 };
 
 struct ParsedFlags {
@@ -39,7 +40,8 @@ std::string OptionListText();
 // The program's usage text for standard output: the usage line, the
 // interface list and the "Available options:" heading. The option list itself
 // goes to the diagnostic stream.
-std::string UsageText(std::string_view program, std::span<const platform::InterfaceInfo> interfaces);
+std::string UsageText(std::string_view program,
+                      std::span<const platform::InterfaceInfo> interfaces);
 
 // "version 1.0.4-next\n"
 std::string VersionLine();

@@ -18,9 +18,11 @@ struct InterfaceLookup {
 // The platform's own lookups.
 InterfaceLookup PlatformLookup();
 
-// The interface named `arg`; else, when `arg` is a decimal integer (optional
-// sign), the interface with that index. Errors: "interface not found",
-// "interface index not found".
+// The interface named `arg` (exact match); else, when `arg` is a decimal
+// integer (optional sign, no spaces), the interface with that index. Errors:
+// "interface not found" when `arg` is neither, "interface index not found"
+// when no interface has the number, which is always so for zero, negative
+// numbers and numbers too large for an int.
 base::Result<platform::InterfaceInfo> parseInterface(std::string_view arg,
                                                      const InterfaceLookup& lookup);
 
