@@ -156,8 +156,8 @@ std::string ShortText(uint16_t code, const IaTa& v) {
 }
 
 std::string LongText(uint16_t code, const IaTa& v, int indent) {
-  std::string out = base::Sprintf("%s: IAID=%s Options=", OptionCodeName(code).c_str(),
-                                  iaidText(v.iaid).c_str());
+  std::string out =
+      base::Sprintf("%s: IAID=%s Options=", OptionCodeName(code).c_str(), iaidText(v.iaid).c_str());
   out += OptionListLongText(v.options, indent);
   return out;
 }
@@ -194,9 +194,9 @@ namespace {
 
 // Both forms share the braces; only the list inside differs.
 std::string iaAddressText(uint16_t code, const IaAddress& v, const std::string& list) {
-  std::string out = base::Sprintf("%s: {IP=%s PreferredLifetime=%s ValidLifetime=%s Options=",
-                                  OptionCodeName(code).c_str(), utils::IPText(v.addr).c_str(),
-                                  dur(v.preferred).c_str(), dur(v.valid).c_str());
+  std::string out = base::Sprintf(
+      "%s: {IP=%s PreferredLifetime=%s ValidLifetime=%s Options=", OptionCodeName(code).c_str(),
+      utils::IPText(v.addr).c_str(), dur(v.preferred).c_str(), dur(v.valid).c_str());
   out += list;
   out += '}';
   return out;
@@ -322,8 +322,8 @@ Result<FourRdNonMapRule> Decode<FourRdNonMapRule>(base::ByteView data) {
 }
 
 void Encode(const FourRdNonMapRule& v, Writer& w) {
-  uint8_t flags = (v.hub_and_spoke ? kHubAndSpoke : 0) |
-                  (v.traffic_class ? kTrafficClassPresent : 0);
+  uint8_t flags =
+      (v.hub_and_spoke ? kHubAndSpoke : 0) | (v.traffic_class ? kTrafficClassPresent : 0);
   w.U8(flags);
   w.U8(v.traffic_class.value_or(0));
   w.U16(v.domain_pmtu);
