@@ -6,7 +6,6 @@
 // list, so any kind may appear at any depth; a failure anywhere inside fails
 // the enclosing option. Nested texts are appended as strings, never passed
 // through %s, because texts taken off the wire may hold NUL bytes.
-#include <chrono>
 #include <cstdint>
 #include <string>
 
