@@ -84,33 +84,33 @@ void appendPadded(std::string& out, std::string_view text, const Conversion& c) 
   if (c.left) out.append(pad, ' ');
 }
 
-void appendInteger(std::string& out, const Conversion& c, va_list& ap) {
+void appendInteger(std::string& out, const Conversion& c, va_list* ap) {
   bool negative = false;
   uintmax_t mag = 0;
   if (c.conv == 'd' || c.conv == 'i') {
     intmax_t v;
     switch (c.length) {
-      case Conversion::kChar: v = static_cast<signed char>(va_arg(ap, int)); break;
-      case Conversion::kShort: v = static_cast<short>(va_arg(ap, int)); break;
-      case Conversion::kLong: v = va_arg(ap, long); break;
-      case Conversion::kLongLong: v = va_arg(ap, long long); break;
-      case Conversion::kSize: v = va_arg(ap, std::make_signed_t<size_t>); break;
-      case Conversion::kMax: v = va_arg(ap, intmax_t); break;
-      case Conversion::kPtrDiff: v = va_arg(ap, ptrdiff_t); break;
-      default: v = va_arg(ap, int); break;
+      case Conversion::kChar: v = static_cast<signed char>(va_arg(*ap, int)); break;
+      case Conversion::kShort: v = static_cast<short>(va_arg(*ap, int)); break;
+      case Conversion::kLong: v = va_arg(*ap, long); break;
+      case Conversion::kLongLong: v = va_arg(*ap, long long); break;
+      case Conversion::kSize: v = va_arg(*ap, std::make_signed_t<size_t>); break;
+      case Conversion::kMax: v = va_arg(*ap, intmax_t); break;
+      case Conversion::kPtrDiff: v = va_arg(*ap, ptrdiff_t); break;
+      default: v = va_arg(*ap, int); break;
     }
     negative = v < 0;
     mag = negative ? ~static_cast<uintmax_t>(v) + 1 : static_cast<uintmax_t>(v);
   } else {
     switch (c.length) {
-      case Conversion::kChar: mag = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
-      case Conversion::kShort: mag = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
-      case Conversion::kLong: mag = va_arg(ap, unsigned long); break;
-      case Conversion::kLongLong: mag = va_arg(ap, unsigned long long); break;
-      case Conversion::kSize: mag = va_arg(ap, size_t); break;
-      case Conversion::kMax: mag = va_arg(ap, uintmax_t); break;
-      case Conversion::kPtrDiff: mag = static_cast<std::make_unsigned_t<ptrdiff_t>>(va_arg(ap, ptrdiff_t)); break;
-      default: mag = va_arg(ap, unsigned); break;
+      case Conversion::kChar: mag = static_cast<unsigned char>(va_arg(*ap, unsigned)); break;
+      case Conversion::kShort: mag = static_cast<unsigned short>(va_arg(*ap, unsigned)); break;
+      case Conversion::kLong: mag = va_arg(*ap, unsigned long); break;
+      case Conversion::kLongLong: mag = va_arg(*ap, unsigned long long); break;
+      case Conversion::kSize: mag = va_arg(*ap, size_t); break;
+      case Conversion::kMax: mag = va_arg(*ap, uintmax_t); break;
+      case Conversion::kPtrDiff: mag = static_cast<std::make_unsigned_t<ptrdiff_t>>(va_arg(*ap, ptrdiff_t)); break;
+      default: mag = va_arg(*ap, unsigned); break;
     }
   }
   const char* digits = c.conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -133,16 +133,17 @@ void appendInteger(std::string& out, const Conversion& c, va_list& ap) {
 
 }  // namespace
 
-std::string Sprintf(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  // Kept for the C library, should the format hold a conversion that the
-  // fast path leaves to it.
-  va_list again;
+namespace {
+
+// Appends the formatted text to `out`: the fast path where every conversion
+// is one it handles, else the C library's text.
+void appendFormat(std::string& out, const char* format, va_list ap) {
+  // The arguments are read through `args`; `again` keeps them for the C
+  // library, should the format hold a conversion the fast path leaves to it.
+  va_list args, again;
+  va_copy(args, ap);
   va_copy(again, ap);
-  std::string out;
-  out.reserve(std::strlen(format) + 32);
-  bool fast = true;
+  const size_t start = out.size();
   for (const char* p = format; *p;) {
     const char* percent = std::strchr(p, '%');
     if (percent == nullptr) {
@@ -153,42 +154,57 @@ std::string Sprintf(const char* format, ...) {
     Conversion c;
     p = parseConversion(percent + 1, c);
     if (p == nullptr) {
-      fast = false;
+      out.resize(start);
+      char buf[256];
+      va_list sized;
+      va_copy(sized, again);
+      int n = std::vsnprintf(buf, sizeof buf, format, again);
+      if (n >= 0 && static_cast<size_t>(n) < sizeof buf) {
+        out.append(buf, static_cast<size_t>(n));
+      } else if (n >= 0) {
+        out.resize(start + static_cast<size_t>(n) + 1);
+        std::vsnprintf(out.data() + start, static_cast<size_t>(n) + 1, format, sized);
+        out.resize(start + static_cast<size_t>(n));
+      }
+      va_end(sized);
       break;
     }
     switch (c.conv) {
       case '%': out += '%'; break;
       case 'c': {
-        const char ch = static_cast<char>(va_arg(ap, int));
+        const char ch = static_cast<char>(va_arg(args, int));
         appendPadded(out, std::string_view(&ch, 1), c);
         break;
       }
       case 's': {
-        const char* s = va_arg(ap, const char*);
+        const char* s = va_arg(args, const char*);
         appendPadded(out, s ? std::string_view(s) : std::string_view("(null)"), c);
         break;
       }
-      default: appendInteger(out, c, ap); break;
+      default: appendInteger(out, c, &args); break;
     }
   }
-  va_end(ap);
-  if (fast) {
-    va_end(again);
-    return out;
-  }
-  char buf[256];
-  va_list sized;
-  va_copy(sized, again);
-  int n = std::vsnprintf(buf, sizeof buf, format, again);
   va_end(again);
-  if (n < 0 || static_cast<size_t>(n) < sizeof buf) {
-    va_end(sized);
-    return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
-  }
-  out.assign(static_cast<size_t>(n), '\0');
-  std::vsnprintf(out.data(), out.size() + 1, format, sized);
-  va_end(sized);
+  va_end(args);
+}
+
+}  // namespace
+
+std::string Sprintf(const char* format, ...) {
+  std::string out;
+  out.reserve(std::strlen(format) + 48);
+  va_list ap;
+  va_start(ap, format);
+  appendFormat(out, format, ap);
+  va_end(ap);
   return out;
+}
+
+void Appendf(std::string& out, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  appendFormat(out, format, ap);
+  va_end(ap);
 }
 
 namespace {
@@ -218,6 +234,10 @@ void appendHex(std::string& out, uint8_t b) {
 }  // namespace
 
 void AppendDecimal(std::string& out, uint64_t v) {
+  if (v < 10) {
+    out += static_cast<char>('0' + v);
+    return;
+  }
   char buf[20];
   char* end = buf + sizeof buf;
   char* p = end;
@@ -234,14 +254,26 @@ std::string BracketedList(std::span<const std::string> items) {
 
 std::string ByteListText(ByteView bytes) {
   std::string out;
-  out.reserve(2 + 4 * bytes.size());
-  out += '[';
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out += ' ';
-    AppendDecimal(out, bytes[i]);
-  }
-  out += ']';
+  AppendByteListText(out, bytes);
   return out;
+}
+
+void AppendByteListText(std::string& out, ByteView bytes) {
+  // Written straight into the text, made as long as the longest list of
+  // that many bytes and cut to what was written.
+  const size_t start = out.size();
+  out.resize(start + 2 + 4 * bytes.size());
+  char* p = out.data() + start;
+  *p++ = '[';
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i) *p++ = ' ';
+    const unsigned b = bytes[i];
+    if (b >= 100) *p++ = static_cast<char>('0' + b / 100);
+    if (b >= 10) *p++ = static_cast<char>('0' + b / 10 % 10);
+    *p++ = static_cast<char>('0' + b % 10);
+  }
+  *p++ = ']';
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 std::string HexByteText(ByteView bytes) {

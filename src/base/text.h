@@ -30,6 +30,9 @@ inline Duration Seconds(int64_t s) { return std::chrono::seconds(s); }
 #endif
 
 [[gnu::format(PDSCOUT_PRINTF, 1, 2)]] std::string Sprintf(const char* format, ...);
+// Sprintf's text appended to `out`: text forms that build one long text
+// write into it directly.
+[[gnu::format(PDSCOUT_PRINTF, 2, 3)]] void Appendf(std::string& out, const char* format, ...);
 
 // Appends v in decimal: the digits of std::to_string without a string of
 // their own.
@@ -39,6 +42,7 @@ void AppendDecimal(std::string& out, uint64_t v);
 std::string BracketedList(std::span<const std::string> items);
 // Bracketed list of the bytes in decimal: [1 2 3].
 std::string ByteListText(ByteView bytes);
+void AppendByteListText(std::string& out, ByteView bytes);
 // "0x" and two lowercase hex digits per byte; empty bytes give "".
 std::string HexByteText(ByteView bytes);
 // Two lowercase hex digits per byte joined by ":"; empty bytes give "".

@@ -334,10 +334,21 @@ base::Bytes Encode(const Message& m) {
 
 std::string Reindent(std::string text, int spaces) {
   const std::string_view from = "\n  ";
-  const std::string to = "\n" + std::string(static_cast<size_t>(spaces), ' ');
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
+  size_t at = text.find(from);
+  if (at == std::string::npos) return text;
+  // One pass over the text: the matches are those of a left-to-right scan
+  // that resumes after each one.
+  std::string out;
+  out.reserve(text.size() + 64);
+  size_t done = 0;
+  for (; at != std::string::npos; at = text.find(from, at + from.size())) {
+    out.append(text, done, at - done);
+    out += '\n';
+    out.append(static_cast<size_t>(spaces), ' ');
+    done = at + from.size();
+  }
+  out.append(text, done);
+  return out;
 }
 
 uint8_t MessageType(const Message& m) {
@@ -361,26 +372,35 @@ std::string OptionValueText(uint8_t code, ByteView data) {
 std::string Summary(const Message& m) {
   // Host name, boot file and option texts come off the wire and may hold
   // any byte: they are appended, never passed through %s.
-  std::string out = "DHCPv4 Message\n";
-  out += base::Sprintf("  opcode: %s\n", OpcodeName(m.opcode).c_str());
-  out += base::Sprintf("  hwtype: %s\n", dhcp6::HardwareTypeName(m.hw_type).c_str());
-  out += base::Sprintf("  hopcount: %d\n", m.hop_count);
-  out += base::Sprintf("  transaction ID: %s\n", base::HexByteText(m.xid).c_str());
-  out += base::Sprintf("  num seconds: %d\n", m.seconds);
-  out += base::Sprintf("  flags: %s (0x%02x)\n", flagsText(m.flags).c_str(), m.flags);
-  out += base::Sprintf("  client IP: %s\n", utils::IPText(m.client_ip).c_str());
-  out += base::Sprintf("  your IP: %s\n", utils::IPText(m.your_ip).c_str());
-  out += base::Sprintf("  server IP: %s\n", utils::IPText(m.server_ip).c_str());
-  out += base::Sprintf("  gateway IP: %s\n", utils::IPText(m.gateway_ip).c_str());
-  out += base::Sprintf("  client MAC: %s\n", base::HwAddrText(m.client_hw_addr).c_str());
-  out += "  server hostname: " + m.server_name + "\n";
-  out += "  bootfile name: " + m.boot_file + "\n";
+  std::string out;
+  out.reserve(400 + 48 * m.options.size());
+  out += "DHCPv4 Message\n";
+  base::Appendf(out, "  opcode: %s\n", OpcodeName(m.opcode).c_str());
+  base::Appendf(out, "  hwtype: %s\n", dhcp6::HardwareTypeName(m.hw_type).c_str());
+  base::Appendf(out, "  hopcount: %d\n", m.hop_count);
+  base::Appendf(out, "  transaction ID: %s\n", base::HexByteText(m.xid).c_str());
+  base::Appendf(out, "  num seconds: %d\n", m.seconds);
+  base::Appendf(out, "  flags: %s (0x%02x)\n", flagsText(m.flags).c_str(), m.flags);
+  base::Appendf(out, "  client IP: %s\n", utils::IPText(m.client_ip).c_str());
+  base::Appendf(out, "  your IP: %s\n", utils::IPText(m.your_ip).c_str());
+  base::Appendf(out, "  server IP: %s\n", utils::IPText(m.server_ip).c_str());
+  base::Appendf(out, "  gateway IP: %s\n", utils::IPText(m.gateway_ip).c_str());
+  base::Appendf(out, "  client MAC: %s\n", base::HwAddrText(m.client_hw_addr).c_str());
+  out += "  server hostname: ";
+  out += m.server_name;
+  out += "\n  bootfile name: ";
+  out += m.boot_file;
+  out += '\n';
   out += "  options:\n";
   for (const auto& [code, data] : m.options) {
     // Lines that a value text indents by two spaces (Relay Agent
     // Information's sub-options) move under the option line.
-    std::string text = Reindent(OptionName(code) + ": " + OptionValueText(code, data), 6);
-    out += "    " + text + "\n";
+    std::string line = OptionName(code);
+    line += ": ";
+    line += OptionValueText(code, data);
+    out += "    ";
+    out += Reindent(std::move(line), 6);
+    out += '\n';
   }
   return out;
 }

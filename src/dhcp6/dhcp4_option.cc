@@ -2,6 +2,7 @@
 #include <string>
 
 #include "dhcp4/message.h"
+#include "dhcp6/long_text.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
 
@@ -23,9 +24,18 @@ std::string ShortText(uint16_t code, const Dhcp4MessageOption& v) {
 
 // "%s: {%v%s}": the summary's field lines at indent+2, its option lines at
 // indent+4, the closing brace alone at indent.
+void AppendLongText(std::string& out, uint16_t code, const Dhcp4MessageOption& v, int indent) {
+  AppendOptionCodeName(out, code);
+  out += ": {";
+  out += dhcp4::Reindent(dhcp4::Summary(v.message), indent + 2);
+  out.append(static_cast<size_t>(indent), ' ');
+  out += '}';
+}
+
 std::string LongText(uint16_t code, const Dhcp4MessageOption& v, int indent) {
-  return OptionCodeName(code) + ": {" + dhcp4::Reindent(dhcp4::Summary(v.message), indent + 2) +
-         std::string(static_cast<size_t>(indent), ' ') + "}";
+  std::string out;
+  AppendLongText(out, code, v, indent);
+  return out;
 }
 
 }  // namespace dhcp6

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "dhcp6/long_text.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
 #include "utils/anonymize.h"
@@ -145,8 +146,20 @@ Result<DomainSearchList> Decode<DomainSearchList>(base::ByteView data) {
 void Encode(const DomainSearchList& v, base::Writer& w) { EncodeDomainNameList(v.list, w); }
 
 // "%s: %s"
+void AppendShortText(std::string& out, uint16_t code, const DomainSearchList& v) {
+  AppendOptionCodeName(out, code);
+  out += ": [";
+  for (size_t i = 0; i < v.list.names.size(); ++i) {
+    if (i) out += ' ';
+    out += v.list.names[i];
+  }
+  out += ']';
+}
+
 std::string ShortText(uint16_t code, const DomainSearchList& v) {
-  return OptionCodeName(code) + ": " + DomainListText(v.list);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Client FQDN (39) -------------------------------------------------------

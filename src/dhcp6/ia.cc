@@ -51,7 +51,11 @@ Result<OptionList> nestedList(Reader& r) { return DecodeOptionList(r.Rest(), kOp
 std::string iaidText(const Iaid& iaid) { return base::HexByteText(iaid); }
 std::string dur(Duration d) { return base::DurationText(d); }
 // The nested list of an IA flavour in a short form: "{[...]}".
-std::string recordList(const OptionList& list) { return "{" + OptionListShortText(list) + "}"; }
+void appendRecordList(std::string& out, const OptionList& list) {
+  out += '{';
+  AppendOptionListShortText(out, list);
+  out += '}';
+}
 std::string boolText(bool b) { return b ? "true" : "false"; }
 
 // A long form through its appending form (long_text.h).
@@ -122,14 +126,14 @@ void Encode(const IaNa& v, Writer& w) {
 std::string ShortText(uint16_t code, const IaNa& v) {
   std::string out = base::Sprintf("%s: {IAID=%s T1=%s T2=%s Options=", OptionCodeName(code).c_str(),
                                   iaidText(v.iaid).c_str(), dur(v.t1).c_str(), dur(v.t2).c_str());
-  out += recordList(v.options);
+  appendRecordList(out, v.options);
   out += '}';
   return out;
 }
 
 void AppendLongText(std::string& out, uint16_t code, const IaNa& v, int indent) {
-  out += base::Sprintf("%s: IAID=%s T1=%s T2=%s Options=", OptionCodeName(code).c_str(),
-                       iaidText(v.iaid).c_str(), dur(v.t1).c_str(), dur(v.t2).c_str());
+  base::Appendf(out, "%s: IAID=%s T1=%s T2=%s Options=", OptionCodeName(code).c_str(),
+                iaidText(v.iaid).c_str(), dur(v.t1).c_str(), dur(v.t2).c_str());
   AppendOptionListLongText(out, v.options, indent);
 }
 
@@ -159,14 +163,14 @@ void Encode(const IaTa& v, Writer& w) {
 std::string ShortText(uint16_t code, const IaTa& v) {
   std::string out = base::Sprintf("%s: {IAID=%s, Options=", OptionCodeName(code).c_str(),
                                   iaidText(v.iaid).c_str());
-  out += recordList(v.options);
+  appendRecordList(out, v.options);
   out += '}';
   return out;
 }
 
 void AppendLongText(std::string& out, uint16_t code, const IaTa& v, int indent) {
-  out +=
-      base::Sprintf("%s: IAID=%s Options=", OptionCodeName(code).c_str(), iaidText(v.iaid).c_str());
+  base::Appendf(out, "%s: IAID=%s Options=", OptionCodeName(code).c_str(),
+                iaidText(v.iaid).c_str());
   AppendOptionListLongText(out, v.options, indent);
 }
 
@@ -204,20 +208,24 @@ namespace {
 
 // Both forms share the braces around the fields; only the list inside
 // differs.
-std::string iaAddressHead(uint16_t code, const IaAddress& v) {
-  return base::Sprintf(
-      "%s: {IP=%s PreferredLifetime=%s ValidLifetime=%s Options=", OptionCodeName(code).c_str(),
-      utils::IPText(v.addr).c_str(), dur(v.preferred).c_str(), dur(v.valid).c_str());
+void appendIaAddressHead(std::string& out, uint16_t code, const IaAddress& v) {
+  base::Appendf(out, "%s: {IP=%s PreferredLifetime=%s ValidLifetime=%s Options=",
+                OptionCodeName(code).c_str(), utils::IPText(v.addr).c_str(),
+                dur(v.preferred).c_str(), dur(v.valid).c_str());
 }
 
 }  // namespace
 
 std::string ShortText(uint16_t code, const IaAddress& v) {
-  return iaAddressHead(code, v) + recordList(v.options) + "}";
+  std::string out;
+  appendIaAddressHead(out, code, v);
+  appendRecordList(out, v.options);
+  out += '}';
+  return out;
 }
 
 void AppendLongText(std::string& out, uint16_t code, const IaAddress& v, int indent) {
-  out += iaAddressHead(code, v);
+  appendIaAddressHead(out, code, v);
   AppendOptionListLongText(out, v.options, indent);
   out += '}';
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "base/text.h"
+#include "dhcp6/long_text.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
 #include "utils/anonymize.h"
@@ -35,8 +36,10 @@ uint32_t toWireSeconds(Duration d) {
 }
 
 // "{[" short forms "]}": how the IA kinds print their nested list on one line.
-std::string nestedShortText(const OptionList& options) {
-  return "{" + OptionListShortText(options) + "}";
+void appendNestedShortText(std::string& out, const OptionList& options) {
+  out += '{';
+  AppendOptionListShortText(out, options);
+  out += '}';
 }
 
 }  // namespace
@@ -71,18 +74,33 @@ void Encode(const IaPd& v, base::Writer& w) {
 
 // The option list text may hold bytes off the wire (NULs included), so it is
 // appended rather than formatted.
+// "%s: {IAID=%s T1=%s T2=%s Options=%s}"
+void AppendShortText(std::string& out, uint16_t code, const IaPd& v) {
+  AppendOptionCodeName(out, code);
+  base::Appendf(out, ": {IAID=%s T1=%s T2=%s Options=", base::HexByteText(v.iaid).c_str(),
+                base::DurationText(v.t1).c_str(), base::DurationText(v.t2).c_str());
+  appendNestedShortText(out, v.options);
+  out += '}';
+}
+
 std::string ShortText(uint16_t code, const IaPd& v) {
-  return base::Sprintf("%s: {IAID=%s T1=%s T2=%s Options=", OptionCodeName(code).c_str(),
-                       base::HexByteText(v.iaid).c_str(), base::DurationText(v.t1).c_str(),
-                       base::DurationText(v.t2).c_str()) +
-         nestedShortText(v.options) + "}";
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
+}
+
+// "%s: IAID=%s T1=%s T2=%s Options=%s"
+void AppendLongText(std::string& out, uint16_t code, const IaPd& v, int indent) {
+  AppendOptionCodeName(out, code);
+  base::Appendf(out, ": IAID=%s T1=%s T2=%s Options=", base::HexByteText(v.iaid).c_str(),
+                base::DurationText(v.t1).c_str(), base::DurationText(v.t2).c_str());
+  AppendOptionListLongText(out, v.options, indent);
 }
 
 std::string LongText(uint16_t code, const IaPd& v, int indent) {
-  return base::Sprintf("%s: IAID=%s T1=%s T2=%s Options=", OptionCodeName(code).c_str(),
-                       base::HexByteText(v.iaid).c_str(), base::DurationText(v.t1).c_str(),
-                       base::DurationText(v.t2).c_str()) +
-         OptionListLongText(v.options, indent);
+  std::string out;
+  AppendLongText(out, code, v, indent);
+  return out;
 }
 
 // ---- IA Prefix (26) -------------------------------------------------------
@@ -132,11 +150,21 @@ void Encode(const IaPrefix& v, base::Writer& w) {
   EncodeOptionList(v.options, w);
 }
 
+// "%s: {PreferredLifetime=%s, ValidLifetime=%s, Prefix=%s, Options=%s}"
+void AppendShortText(std::string& out, uint16_t code, const IaPrefix& v) {
+  AppendOptionCodeName(out, code);
+  base::Appendf(out, ": {PreferredLifetime=%s, ValidLifetime=%s, Prefix=",
+                base::DurationText(v.preferred).c_str(), base::DurationText(v.valid).c_str());
+  utils::AppendIPNetText(out, v.prefix);
+  out += ", Options=";
+  appendNestedShortText(out, v.options);
+  out += '}';
+}
+
 std::string ShortText(uint16_t code, const IaPrefix& v) {
-  return base::Sprintf("%s: {PreferredLifetime=%s, ValidLifetime=%s, Prefix=%s, Options=",
-                       OptionCodeName(code).c_str(), base::DurationText(v.preferred).c_str(),
-                       base::DurationText(v.valid).c_str(), utils::IPNetText(v.prefix).c_str()) +
-         nestedShortText(v.options) + "}";
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 }  // namespace dhcp6

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "base/text.h"
+#include "dhcp6/long_text.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
 
@@ -110,30 +111,41 @@ void EncodeDuid(const Duid& duid, base::Writer& w) {
       duid);
 }
 
-std::string DuidText(const Duid& duid) {
-  return std::visit(
-      [](const auto& d) -> std::string {
+namespace {
+
+void appendDuidText(std::string& out, const Duid& duid) {
+  std::visit(
+      [&out](const auto& d) {
         using D = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<D, DuidLlt>) {
-          return base::Sprintf("DUID-LLT{HWType=%s HWAddr=%s Time=%u}",
-                               HardwareTypeName(d.hw_type).c_str(),
-                               base::HwAddrText(d.link_layer_addr).c_str(), d.time);
+          base::Appendf(out, "DUID-LLT{HWType=%s HWAddr=%s Time=%u}",
+                        HardwareTypeName(d.hw_type).c_str(),
+                        base::HwAddrText(d.link_layer_addr).c_str(), d.time);
         } else if constexpr (std::is_same_v<D, DuidEn>) {
           // The identifier is written byte for byte, NUL bytes included.
-          return base::Sprintf("DUID-EN{EnterpriseNumber=%u EnterpriseIdentifier=",
-                               d.enterprise_number) +
-                 base::RawText(d.identifier) + "}";
+          base::Appendf(out, "DUID-EN{EnterpriseNumber=%u EnterpriseIdentifier=",
+                        d.enterprise_number);
+          out.append(d.identifier.begin(), d.identifier.end());
+          out += '}';
         } else if constexpr (std::is_same_v<D, DuidLl>) {
-          return base::Sprintf("DUID-LL{HWType=%s HWAddr=%s}", HardwareTypeName(d.hw_type).c_str(),
-                               base::HwAddrText(d.link_layer_addr).c_str());
+          base::Appendf(out, "DUID-LL{HWType=%s HWAddr=%s}", HardwareTypeName(d.hw_type).c_str(),
+                        base::HwAddrText(d.link_layer_addr).c_str());
         } else if constexpr (std::is_same_v<D, DuidUuid>) {
-          return base::Sprintf("DUID-UUID{%s}", base::HexByteText(d.uuid).c_str());
+          base::Appendf(out, "DUID-UUID{%s}", base::HexByteText(d.uuid).c_str());
         } else {
-          return base::Sprintf("DUID-Opaque{Type=%u Data=%s}", unsigned{d.type},
-                               base::HexByteText(d.data).c_str());
+          base::Appendf(out, "DUID-Opaque{Type=%u Data=%s}", unsigned{d.type},
+                        base::HexByteText(d.data).c_str());
         }
       },
       duid);
+}
+
+}  // namespace
+
+std::string DuidText(const Duid& duid) {
+  std::string out;
+  appendDuidText(out, duid);
+  return out;
 }
 
 // ---- Client Identifier (1), Server Identifier (2) --------------------------
@@ -147,8 +159,16 @@ Result<DuidOption> Decode<DuidOption>(base::ByteView data) {
 
 void Encode(const DuidOption& v, base::Writer& w) { EncodeDuid(v.duid, w); }
 
+void AppendShortText(std::string& out, uint16_t code, const DuidOption& v) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  appendDuidText(out, v.duid);
+}
+
 std::string ShortText(uint16_t code, const DuidOption& v) {
-  return OptionCodeName(code) + ": " + DuidText(v.duid);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Interface-Id (18) --------------------------------------------------------
@@ -160,8 +180,16 @@ Result<InterfaceId> Decode<InterfaceId>(base::ByteView data) {
 
 void Encode(const InterfaceId& v, base::Writer& w) { w.Append(v.id); }
 
+void AppendShortText(std::string& out, uint16_t code, const InterfaceId& v) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  base::AppendByteListText(out, v.id);
+}
+
 std::string ShortText(uint16_t code, const InterfaceId& v) {
-  return OptionCodeName(code) + ": " + base::ByteListText(v.id);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Remote-Id (37) -----------------------------------------------------------
@@ -179,10 +207,16 @@ void Encode(const RemoteId& v, base::Writer& w) {
   w.Append(v.remote_id);
 }
 
+void AppendShortText(std::string& out, uint16_t code, const RemoteId& v) {
+  AppendOptionCodeName(out, code);
+  base::Appendf(out, ": {EnterpriseNumber=%u RemoteID=%s}", v.enterprise_number,
+                base::HexByteText(v.remote_id).c_str());
+}
+
 std::string ShortText(uint16_t code, const RemoteId& v) {
-  return OptionCodeName(code) + base::Sprintf(": {EnterpriseNumber=%u RemoteID=%s}",
-                                              v.enterprise_number,
-                                              base::HexByteText(v.remote_id).c_str());
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Client Link-Layer Address (79) -----------------------------------------

@@ -12,6 +12,13 @@
 //   void AppendLongText(std::string& out, uint16_t code, const K& v, int indent);
 // beside its LongText; the option-list layout uses it when it is declared
 // here (or in any header that option_list.cc includes).
+//
+// Short forms work the same way: a kind may offer
+//   void AppendShortText(std::string& out, uint16_t code, const K& v);
+// beside its ShortText (then that with a fresh buffer), and the list forms
+// write it straight into the text they build instead of copying a string
+// made for each option. The common kinds do, so that a trace line costs few
+// allocations.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +37,25 @@ void AppendLongText(std::string& out, const ClientServerMessage& m, int indent);
 void AppendLongText(std::string& out, const RelayMessage& m, int indent);
 void AppendLongText(std::string& out, const Message& m, int indent);
 
+// The option-list short form: "[" short forms joined by single spaces "]".
+void AppendOptionListShortText(std::string& out, const OptionList& list);
+// The option's short form.
+void AppendShortText(std::string& out, const Option& o);
+
+void AppendShortText(std::string& out, uint16_t code, const GenericOption& v);
+void AppendShortText(std::string& out, uint16_t code, const DuidOption& v);
+void AppendShortText(std::string& out, uint16_t code, const InterfaceId& v);
+void AppendShortText(std::string& out, uint16_t code, const RemoteId& v);
+void AppendShortText(std::string& out, uint16_t code, const IaPd& v);
+void AppendShortText(std::string& out, uint16_t code, const IaPrefix& v);
+void AppendShortText(std::string& out, uint16_t code, const StatusCode& v);
+void AppendShortText(std::string& out, uint16_t code, const AddressList& v);
+void AppendShortText(std::string& out, uint16_t code, const InfoRefreshTime& v);
+void AppendShortText(std::string& out, uint16_t code, const RelaySourcePort& v);
+void AppendShortText(std::string& out, uint16_t code, const DomainSearchList& v);
+
+void AppendLongText(std::string& out, uint16_t code, const IaPd& v, int indent);
+void AppendLongText(std::string& out, uint16_t code, const Dhcp4MessageOption& v, int indent);
 void AppendLongText(std::string& out, uint16_t code, const IaNa& v, int indent);
 void AppendLongText(std::string& out, uint16_t code, const IaTa& v, int indent);
 void AppendLongText(std::string& out, uint16_t code, const IaAddress& v, int indent);

@@ -102,8 +102,11 @@ std::string TransactionIdText(const TransactionId& xid) {
 void AppendLongText(std::string& out, const ClientServerMessage& m, int indent) {
   const size_t s = static_cast<size_t>(indent);
   out += "Message{\n";
-  out.append(s, ' ') += "  MessageType=" + MessageTypeName(m.type) + "\n";
-  out.append(s, ' ') += "  TransactionID=" + TransactionIdText(m.xid) + "\n";
+  out.append(s, ' ') += "  MessageType=";
+  AppendMessageTypeName(out, m.type);
+  out += '\n';
+  out.append(s, ' ') += "  TransactionID=";
+  base::Appendf(out, "0x%02x%02x%02x\n", m.xid[0], m.xid[1], m.xid[2]);
   out.append(s, ' ') += "  Options: ";
   AppendOptionListLongText(out, m.options, indent + 2);
   out += '\n';
@@ -113,10 +116,18 @@ void AppendLongText(std::string& out, const ClientServerMessage& m, int indent) 
 void AppendLongText(std::string& out, const RelayMessage& m, int indent) {
   const size_t s = static_cast<size_t>(indent);
   out.append(s, ' ') += "RelayMessage{\n";
-  out.append(s, ' ') += "  MessageType=" + MessageTypeName(m.type) + "\n";
-  out.append(s, ' ') += "  HopCount=" + std::to_string(m.hop_count) + "\n";
-  out.append(s, ' ') += "  LinkAddr=" + utils::IPText(m.link_addr) + "\n";
-  out.append(s, ' ') += "  PeerAddr=" + utils::IPText(m.peer_addr) + "\n";
+  out.append(s, ' ') += "  MessageType=";
+  AppendMessageTypeName(out, m.type);
+  out += '\n';
+  out.append(s, ' ') += "  HopCount=";
+  base::AppendDecimal(out, m.hop_count);
+  out += '\n';
+  out.append(s, ' ') += "  LinkAddr=";
+  utils::AppendIPText(out, m.link_addr.View());
+  out += '\n';
+  out.append(s, ' ') += "  PeerAddr=";
+  utils::AppendIPText(out, m.peer_addr.View());
+  out += '\n';
   out.append(s, ' ') += "  Options: ";
   AppendOptionListLongText(out, m.options, indent + 2);
   out += "\n}";
@@ -126,20 +137,26 @@ void AppendLongText(std::string& out, const Message& m, int indent) {
   std::visit([&out, indent](const auto& msg) { AppendLongText(out, msg, indent); }, m);
 }
 
+// Room for a usual message, so that the text is seldom moved as it grows.
+constexpr size_t kLongTextReserve = 1024;
+
 std::string LongText(const ClientServerMessage& m, int indent) {
   std::string out;
+  out.reserve(kLongTextReserve);
   AppendLongText(out, m, indent);
   return out;
 }
 
 std::string LongText(const RelayMessage& m, int indent) {
   std::string out;
+  out.reserve(kLongTextReserve);
   AppendLongText(out, m, indent);
   return out;
 }
 
 std::string MessageLongText(const Message& m, int indent) {
   std::string out;
+  out.reserve(kLongTextReserve);
   AppendLongText(out, m, indent);
   return out;
 }

@@ -193,6 +193,14 @@ constexpr auto kOptionCodeByValue = byValue<144>(kOptionCodes);
 
 std::string unknown(int value) { return base::Sprintf("unknown (%d)", value); }
 
+void appendName(std::string& out, const char* name, int value) {
+  if (name) {
+    out += name;
+  } else {
+    base::Appendf(out, "unknown (%d)", value);
+  }
+}
+
 }  // namespace
 
 std::string MessageTypeName(uint8_t type) {
@@ -203,6 +211,14 @@ std::string MessageTypeName(uint8_t type) {
 std::string OptionCodeName(uint16_t code) {
   const char* name = code < kOptionCodeByValue.size() ? kOptionCodeByValue[code] : nullptr;
   return name ? name : unknown(code);
+}
+
+void AppendOptionCodeName(std::string& out, uint16_t code) {
+  appendName(out, code < kOptionCodeByValue.size() ? kOptionCodeByValue[code] : nullptr, code);
+}
+
+void AppendMessageTypeName(std::string& out, uint8_t type) {
+  appendName(out, kMessageTypeByValue[type], type);
 }
 
 }  // namespace dhcp6

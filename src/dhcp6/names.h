@@ -11,6 +11,9 @@ namespace dhcp6 {
 std::string MessageTypeName(uint8_t type);
 // DHCPv6 option codes (136 entries); "unknown (%d)" otherwise.
 std::string OptionCodeName(uint16_t code);
+// The same names appended to `out`, for text forms that build one long text.
+void AppendOptionCodeName(std::string& out, uint16_t code);
+void AppendMessageTypeName(std::string& out, uint8_t type);
 // IANA ARP hardware types 1-35; "unknown" otherwise.
 std::string HardwareTypeName(uint16_t type);
 // DHCPv6 status codes 0-22; "Unknown" otherwise.

@@ -108,9 +108,17 @@ Result<GenericOption> Decode<GenericOption>(base::ByteView data) {
 
 void Encode(const GenericOption& v, base::Writer& w) { w.Append(v.data); }
 
+void AppendShortText(std::string& out, uint16_t code, const GenericOption& v) {
+  AppendOptionCodeName(out, code);
+  if (v.data.empty()) return;
+  out += ": ";
+  base::AppendByteListText(out, v.data);
+}
+
 std::string ShortText(uint16_t code, const GenericOption& v) {
-  if (v.data.empty()) return OptionCodeName(code);
-  return OptionCodeName(code) + ": " + base::ByteListText(v.data);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Lists ----------------------------------------------------------------
@@ -169,8 +177,22 @@ bool HasLongText(const Option& o) {
   return std::visit([](const auto& v) { return kHasLongText<std::decay_t<decltype(v)>>; }, o.body);
 }
 
+void AppendShortText(std::string& out, const Option& o) {
+  std::visit(
+      [&out, &o](const auto& v) {
+        if constexpr (requires { AppendShortText(out, o.code, v); }) {
+          AppendShortText(out, o.code, v);
+        } else {
+          out += ShortText(o.code, v);
+        }
+      },
+      o.body);
+}
+
 std::string ShortText(const Option& o) {
-  return std::visit([&o](const auto& v) { return ShortText(o.code, v); }, o.body);
+  std::string out;
+  AppendShortText(out, o);
+  return out;
 }
 
 void AppendLongText(std::string& out, const Option& o, int indent) {
@@ -182,6 +204,8 @@ void AppendLongText(std::string& out, const Option& o, int indent) {
           AppendLongText(out, o.code, v, indent);
         } else if constexpr (kHasLongText<K>) {
           out += LongText(o.code, v, indent);
+        } else if constexpr (requires { AppendShortText(out, o.code, v); }) {
+          AppendShortText(out, o.code, v);
         } else {
           out += ShortText(o.code, v);
         }
@@ -195,13 +219,18 @@ std::string LongText(const Option& o, int indent) {
   return out;
 }
 
-std::string OptionListShortText(const OptionList& list) {
-  std::string out = "[";
+void AppendOptionListShortText(std::string& out, const OptionList& list) {
+  out += '[';
   for (size_t i = 0; i < list.size(); ++i) {
     if (i) out += ' ';
-    out += ShortText(list[i]);
+    AppendShortText(out, list[i]);
   }
   out += ']';
+}
+
+std::string OptionListShortText(const OptionList& list) {
+  std::string out;
+  AppendOptionListShortText(out, list);
   return out;
 }
 

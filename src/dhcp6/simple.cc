@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "dhcp6/long_text.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
 #include "utils/anonymize.h"
@@ -96,12 +97,19 @@ void Encode(const StatusCode& v, base::Writer& w) {
   w.Append(std::string_view(v.message));
 }
 
-std::string ShortText(uint16_t code, const StatusCode& v) {
+void AppendShortText(std::string& out, uint16_t code, const StatusCode& v) {
   // The message comes off the wire: appended, never formatted.
-  return OptionCodeName(code) +
-         base::Sprintf(": {Code=%s (%u); Message=", StatusCodeName(v.code).c_str(),
-                       unsigned{v.code}) +
-         v.message + "}";
+  AppendOptionCodeName(out, code);
+  base::Appendf(out, ": {Code=%s (%u); Message=", StatusCodeName(v.code).c_str(),
+                unsigned{v.code});
+  out += v.message;
+  out += '}';
+}
+
+std::string ShortText(uint16_t code, const StatusCode& v) {
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- User Class (15), Vendor Class (16) -------------------------------------------
@@ -234,11 +242,21 @@ void Encode(const AddressList& v, base::Writer& w) {
   for (const utils::IP& ip : v.addrs) w.Append(utils::To16(ip));
 }
 
+// "%s: %v": the bracketed list of the address texts.
+void AppendShortText(std::string& out, uint16_t code, const AddressList& v) {
+  AppendOptionCodeName(out, code);
+  out += ": [";
+  for (size_t i = 0; i < v.addrs.size(); ++i) {
+    if (i) out += ' ';
+    utils::AppendIPText(out, v.addrs[i].View());
+  }
+  out += ']';
+}
+
 std::string ShortText(uint16_t code, const AddressList& v) {
-  std::vector<std::string> texts;
-  texts.reserve(v.addrs.size());
-  for (const utils::IP& ip : v.addrs) texts.push_back(utils::IPText(ip));
-  return OptionCodeName(code) + ": " + base::BracketedList(texts);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Information Refresh Time (32) -------------------------------------------
@@ -257,8 +275,16 @@ void Encode(const InfoRefreshTime& v, base::Writer& w) {
   w.U32(static_cast<uint32_t>(roundedCount(v.refresh, std::chrono::seconds(1))));
 }
 
+void AppendShortText(std::string& out, uint16_t code, const InfoRefreshTime& v) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  out += base::DurationText(v.refresh);
+}
+
 std::string ShortText(uint16_t code, const InfoRefreshTime& v) {
-  return OptionCodeName(code) + ": " + base::DurationText(v.refresh);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Boot File URL (59), Boot File Parameters (60) --------------------------------
@@ -356,8 +382,15 @@ Result<RelaySourcePort> Decode<RelaySourcePort>(base::ByteView data) {
 
 void Encode(const RelaySourcePort& v, base::Writer& w) { w.U16(v.port); }
 
+void AppendShortText(std::string& out, uint16_t code, const RelaySourcePort& v) {
+  AppendOptionCodeName(out, code);
+  base::Appendf(out, ": %u", unsigned{v.port});
+}
+
 std::string ShortText(uint16_t code, const RelaySourcePort& v) {
-  return OptionCodeName(code) + base::Sprintf(": %u", unsigned{v.port});
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Names tables -------------------------------------------------------------

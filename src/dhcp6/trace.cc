@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "dhcp6/long_text.h"
 #include "dhcp6/message.h"
 
 namespace dhcp6 {
@@ -28,9 +29,11 @@ LoggingSink::LoggingSink(base::Logger::Clock clock, std::FILE* out)
 
 void LoggingSink::TraceMessage(std::string_view label, const ClientServerMessage& m) {
   // The text is produced before the logger takes its lock.
-  std::string text(label);
+  std::string text;
+  text.reserve(1024);
+  text += label;
   text += ": ";
-  text += LongText(m, 0);
+  AppendLongText(text, m, 0);
   logger_.Write(text);
 }
 

@@ -12,32 +12,44 @@ bool shows(std::string_view list, int part) {
   return list.find(static_cast<char>('0' + part)) != std::string_view::npos;
 }
 
-std::string v4Text(base::ByteView b, std::string_view show4) {
-  std::string out;
+// The texts are put together in a small buffer and appended at once.
+struct TextBuffer {
+  char data[48];
+  size_t size = 0;
+  void Add(char c) { data[size++] = c; }
+  void Add(std::string_view s) {
+    for (char c : s) data[size++] = c;
+  }
+};
+
+void appendV4(std::string& out, base::ByteView b, std::string_view show4) {
+  TextBuffer t;
   for (int k = 1; k <= 4; ++k) {
-    if (k > 1) out += '.';
+    if (k > 1) t.Add('.');
     if (shows(show4, k)) {
-      base::AppendDecimal(out, b[k - 1]);
+      const unsigned v = b[k - 1];
+      if (v >= 100) t.Add(static_cast<char>('0' + v / 100));
+      if (v >= 10) t.Add(static_cast<char>('0' + v / 10 % 10));
+      t.Add(static_cast<char>('0' + v % 10));
     } else {
-      out += "xxx";
+      t.Add("xxx");
     }
   }
-  return out;
+  out.append(t.data, t.size);
 }
 
 // A group in lowercase hex without leading zeros.
-void appendGroup(std::string& out, uint16_t v) {
+void addGroup(TextBuffer& t, uint16_t v) {
   constexpr char kHex[] = "0123456789abcdef";
   bool started = false;
   for (int shift = 12; shift >= 0; shift -= 4) {
     const int nibble = v >> shift & 15;
-    if (nibble == 0 && !started && shift > 0) continue;
-    started = true;
-    out += kHex[nibble];
+    started = started || nibble != 0 || shift == 0;
+    if (started) t.Add(kHex[nibble]);
   }
 }
 
-std::string v6Text(base::ByteView b, std::string_view show6) {
+void appendV6(std::string& out, base::ByteView b, std::string_view show6) {
   uint16_t g[8];
   for (int i = 0; i < 8; ++i) g[i] = static_cast<uint16_t>(b[2 * i] << 8 | b[2 * i + 1]);
   // The leftmost longest run of zero groups, used only when two or more long.
@@ -54,21 +66,21 @@ std::string v6Text(base::ByteView b, std::string_view show6) {
   }
   if (best_len < 2) best_start = -1;
 
-  std::string out;
+  TextBuffer t;
   for (int i = 0; i < 8; ++i) {
     if (i == best_start) {
-      out += "::";
+      t.Add("::");
       i += best_len - 1;
       continue;
     }
-    if (i > 0 && !(best_start >= 0 && i == best_start + best_len)) out += ':';
+    if (i > 0 && !(best_start >= 0 && i == best_start + best_len)) t.Add(':');
     if (shows(show6, i + 1)) {
-      appendGroup(out, g[i]);
+      addGroup(t, g[i]);
     } else {
-      out += "xxxx";
+      t.Add("xxxx");
     }
   }
-  return out;
+  out.append(t.data, t.size);
 }
 
 }  // namespace
@@ -120,15 +132,52 @@ std::array<uint8_t, 16> To16(const IP& ip) {
   return out;
 }
 
-std::string AnonymizeIP(base::ByteView addr, std::string_view show4, std::string_view show6) {
-  if (addr.empty()) return "<nil>";
-  if (addr.size() == 4) return v4Text(addr, show4);
-  if (addr.size() == 16) {
-    IP ip(addr);
-    if (ip.IsV4Mapped()) return v4Text(addr.subspan(12), show4);
-    return v6Text(addr, show6);
+namespace {
+
+void appendAnonymizedIP(std::string& out, base::ByteView addr, std::string_view show4,
+                        std::string_view show6) {
+  if (addr.empty()) {
+    out += "<nil>";
+  } else if (addr.size() == 4) {
+    appendV4(out, addr, show4);
+  } else if (addr.size() == 16) {
+    if (IP(addr).IsV4Mapped()) {
+      appendV4(out, addr.subspan(12), show4);
+    } else {
+      appendV6(out, addr, show6);
+    }
+  } else {
+    out += '?';
+    out += base::HexByteText(addr).substr(2);
   }
-  return "?" + base::HexByteText(addr).substr(2);
+}
+
+void appendAnonymizedIPNet(std::string& out, const std::optional<IPNet>& net,
+                           std::string_view show4, std::string_view show6) {
+  if (!net) {
+    out += "<nil>";
+    return;
+  }
+  auto nm = networkNumberAndMask(*net);
+  if (!nm) {
+    out += "<nil>";
+    return;
+  }
+  appendAnonymizedIP(out, nm->ip.View(), show4, show6);
+  out += '/';
+  if (auto len = PrefixLength(nm->mask.View())) {
+    base::AppendDecimal(out, static_cast<uint64_t>(*len));
+  } else {
+    out += base::HexByteText(nm->mask.View()).substr(2);
+  }
+}
+
+}  // namespace
+
+std::string AnonymizeIP(base::ByteView addr, std::string_view show4, std::string_view show6) {
+  std::string out;
+  appendAnonymizedIP(out, addr, show4, show6);
+  return out;
 }
 
 std::optional<NetworkNumberAndMask> networkNumberAndMask(const IPNet& net) {
@@ -155,21 +204,21 @@ std::optional<NetworkNumberAndMask> networkNumberAndMask(const IPNet& net) {
 
 std::string AnonymizeIPNet(const std::optional<IPNet>& net, std::string_view show4,
                            std::string_view show6) {
-  if (!net) return "<nil>";
-  auto nm = networkNumberAndMask(*net);
-  if (!nm) return "<nil>";
-  std::string out = AnonymizeIP(nm->ip.View(), show4, show6);
-  out += '/';
-  if (auto len = PrefixLength(nm->mask.View())) {
-    out += std::to_string(*len);
-  } else {
-    out += base::HexByteText(nm->mask.View()).substr(2);
-  }
+  std::string out;
+  appendAnonymizedIPNet(out, net, show4, show6);
   return out;
 }
 
 std::string IPText(base::ByteView addr) { return AnonymizeIP(addr, kAll, kAll); }
 
 std::string IPNetText(const std::optional<IPNet>& net) { return AnonymizeIPNet(net, kAll, kAll); }
+
+void AppendIPText(std::string& out, base::ByteView addr) {
+  appendAnonymizedIP(out, addr, kAll, kAll);
+}
+
+void AppendIPNetText(std::string& out, const std::optional<IPNet>& net) {
+  appendAnonymizedIPNet(out, net, kAll, kAll);
+}
 
 }  // namespace utils

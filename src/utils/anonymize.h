@@ -42,5 +42,8 @@ std::optional<NetworkNumberAndMask> networkNumberAndMask(const IPNet& net);
 std::string IPText(base::ByteView addr);
 inline std::string IPText(const IP& ip) { return IPText(ip.View()); }
 std::string IPNetText(const std::optional<IPNet>& net);
+// The same texts appended to `out`.
+void AppendIPText(std::string& out, base::ByteView addr);
+void AppendIPNetText(std::string& out, const std::optional<IPNet>& net);
 
 }  // namespace utils
