@@ -15,11 +15,11 @@ base::Result<Dhcp4MessageOption> Decode<Dhcp4MessageOption>(base::ByteView data)
   return Dhcp4MessageOption{std::move(*m)};
 }
 
-void Encode(const Dhcp4MessageOption& v, base::Writer& w) { w.Append(dhcp4::Encode(v.message)); }
+void Encode(const Dhcp4MessageOption& v, base::Writer& w) { w.Append(dhcp4::Encode(*v.message)); }
 
 // "%s: %v"
 std::string ShortText(uint16_t code, const Dhcp4MessageOption& v) {
-  return OptionCodeName(code) + ": " + dhcp4::ShortText(v.message);
+  return OptionCodeName(code) + ": " + dhcp4::ShortText(*v.message);
 }
 
 // "%s: {%v%s}": the summary's field lines at indent+2, its option lines at
@@ -27,7 +27,7 @@ std::string ShortText(uint16_t code, const Dhcp4MessageOption& v) {
 void AppendLongText(std::string& out, uint16_t code, const Dhcp4MessageOption& v, int indent) {
   AppendOptionCodeName(out, code);
   out += ": {";
-  out += dhcp4::Reindent(dhcp4::Summary(v.message), indent + 2);
+  out += dhcp4::Reindent(dhcp4::Summary(*v.message), indent + 2);
   out.append(static_cast<size_t>(indent), ' ');
   out += '}';
 }

@@ -112,7 +112,7 @@ TEST(Dhcp4MessageOption, RoundTrips) {
   long_option += " 2b 2d";
   for (int i = 0; i < 45; ++i) long_option += " 02";
   auto v = ExpectRoundTrip<Dhcp4MessageOption>(dhcp4::AckBytes(long_option + " ff"));
-  EXPECT_EQ(v.message.options.at(43).size(), 300u);
+  EXPECT_EQ(v.message->options.at(43).size(), 300u);
 }
 
 TEST(Dhcp4MessageOption, ReencodedInsideAnIaPd) {
@@ -132,7 +132,7 @@ TEST(Dhcp4MessageOption, ReencodedInsideAnIaPd) {
   ASSERT_TRUE(again.has_value()) << again.error().message;
   EXPECT_EQ(*again, *first);
   const auto& m = std::get<Dhcp4MessageOption>(again->options.at(0).body).message;
-  EXPECT_EQ(m.options.at(12), Hex("68 68 68"));
+  EXPECT_EQ(m->options.at(12), Hex("68 68 68"));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/box.h"
 #include "base/bytes.h"
 #include "base/result.h"
 #include "base/text.h"
@@ -273,9 +274,11 @@ struct NtpServerFqdn {  // NTP suboption 3
   bool operator==(const NtpServerFqdn&) const = default;
 };
 
-// Encapsulated DHCPv4 Message (87, RFC 7341).
+// Encapsulated DHCPv4 Message (87, RFC 7341). The message is boxed: it is
+// several times larger than any other kind, and every option is as large as
+// its largest kind.
 struct Dhcp4MessageOption {
-  dhcp4::Message message;
+  base::Box<dhcp4::Message> message;
   bool operator==(const Dhcp4MessageOption&) const = default;
 };
 
