@@ -26,8 +26,6 @@ constexpr uint8_t kPad = 0;
 constexpr uint8_t kEnd = 255;
 constexpr uint16_t kBroadcast = 0x8000;
 
-using OptionMap = std::map<uint8_t, base::Bytes>;
-
 // An options area in the layout of RFC 2132: Pad bytes are skipped, End ends
 // it, every other code has a length byte and that many data bytes. Repeated
 // codes are concatenated (RFC 3396). After End only Pad and End may follow.
@@ -35,6 +33,17 @@ using OptionMap = std::map<uint8_t, base::Bytes>;
 // sub-options of Relay Agent Information need none.
 Result<OptionMap> decodeOptionsArea(ByteView area, bool require_end) {
   OptionMap out;
+  // Room for every option header the area holds, counted by a bare walk.
+  size_t headers = 0;
+  for (size_t pos = 0; pos < area.size() && area[pos] != kEnd;) {
+    if (area[pos] == kPad) {
+      ++pos;
+      continue;
+    }
+    ++headers;
+    pos += pos + 1 < area.size() ? 2 + size_t{area[pos + 1]} : 1;
+  }
+  out.reserve(headers);
   base::Reader r(area);
   bool ended = false;
   while (!r.Empty()) {

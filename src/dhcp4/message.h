@@ -2,16 +2,75 @@
 // carries. It is decoded only to be printed.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/result.h"
 #include "utils/ip.h"
 
 namespace dhcp4 {
+
+// Option data by code, in ascending order of code, with the interface of a
+// std::map that the message needs. Kept as one sorted table: a message has
+// a handful of options, and a tree would allocate a node for each.
+class OptionMap {
+ public:
+  using value_type = std::pair<uint8_t, base::Bytes>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void reserve(size_t n) { entries_.reserve(n); }
+
+  iterator find(uint8_t code) {
+    auto it = lowerBound(code);
+    return it != entries_.end() && it->first == code ? it : entries_.end();
+  }
+  const_iterator find(uint8_t code) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), code, keyLess);
+    return it != entries_.end() && it->first == code ? it : entries_.end();
+  }
+  bool contains(uint8_t code) const { return find(code) != end(); }
+  base::Bytes& at(uint8_t code) {
+    auto it = find(code);
+    if (it == end()) throw std::out_of_range("dhcp4::OptionMap::at");
+    return it->second;
+  }
+  const base::Bytes& at(uint8_t code) const {
+    auto it = find(code);
+    if (it == end()) throw std::out_of_range("dhcp4::OptionMap::at");
+    return it->second;
+  }
+  // The entry for `code`, added empty in its place when missing.
+  base::Bytes& operator[](uint8_t code) {
+    auto it = lowerBound(code);
+    if (it == entries_.end() || it->first != code) it = entries_.emplace(it, code, base::Bytes());
+    return it->second;
+  }
+
+  bool operator==(const OptionMap&) const = default;
+
+ private:
+  static bool keyLess(const value_type& e, uint8_t code) { return e.first < code; }
+  iterator lowerBound(uint8_t code) {
+    // Options mostly come in ascending order: the end is tried first.
+    if (entries_.empty() || entries_.back().first < code) return entries_.end();
+    return std::lower_bound(entries_.begin(), entries_.end(), code, keyLess);
+  }
+
+  std::vector<value_type> entries_;
+};
 
 struct Message {
   uint8_t opcode = 0;
@@ -32,7 +91,7 @@ struct Message {
   // several times is one entry of the occurrences' data in wire order
   // (RFC 3396). Option Overload (52) is kept as data: the server name and
   // boot file fields are always texts.
-  std::map<uint8_t, base::Bytes> options;
+  OptionMap options;
 
   bool operator==(const Message&) const = default;
 };

@@ -40,6 +40,7 @@ template <>
 Result<OptionRequest> Decode<OptionRequest>(base::ByteView data) {
   base::Reader r(data);
   OptionRequest out;
+  out.codes.reserve(data.size() / 2);
   while (r.Remaining() >= 2) {
     uint16_t code = *r.U16();
     // A repeated code keeps the place of its first occurrence.
@@ -89,7 +90,7 @@ Result<StatusCode> Decode<StatusCode>(base::ByteView data) {
   auto code = r.U16();
   if (!code) return code.error();
   base::ByteView message = r.Rest();
-  return StatusCode{*code, std::string(message.begin(), message.end())};
+  return StatusCode{*code, std::string(reinterpret_cast<const char*>(message.data()), message.size())};
 }
 
 void Encode(const StatusCode& v, base::Writer& w) {
@@ -116,14 +117,23 @@ std::string ShortText(uint16_t code, const StatusCode& v) {
 
 namespace {
 
-// Items of a 16-bit length and that many bytes, to the end of r. A lone
-// byte left over is not read here; the caller's Finish reports it.
-Result<void> readItems(base::Reader& r, std::vector<base::Bytes>& items) {
+// Items of a 16-bit length and that many bytes, to the end of r, as byte
+// strings or texts. A lone byte left over is not read here; the caller's
+// Finish reports it.
+template <class Item>
+Result<void> readItems(base::Reader& r, std::vector<Item>& items) {
+  // Counted first, so that the list is allocated once.
+  size_t count = 0;
+  for (base::Reader peek = r; peek.Remaining() >= 2; ++count) {
+    if (!peek.Take(*peek.U16())) break;
+  }
+  items.reserve(count);
   while (r.Remaining() >= 2) {
     uint16_t len = *r.U16();
     auto item = r.Take(len);
     if (!item) return item.error();
-    items.push_back(base::ToBytes(*item));
+    const auto* bytes = reinterpret_cast<const typename Item::value_type*>(item->data());
+    items.emplace_back(bytes, bytes + item->size());
   }
   return {};
 }
@@ -233,6 +243,7 @@ template <>
 Result<AddressList> Decode<AddressList>(base::ByteView data) {
   base::Reader r(data);
   AddressList out;
+  out.addrs.reserve(data.size() / 16);
   while (r.Remaining() >= 16) out.addrs.emplace_back(*r.Take(16));
   if (auto done = r.Finish(); !done) return done.error();
   return out;
@@ -291,7 +302,7 @@ std::string ShortText(uint16_t code, const InfoRefreshTime& v) {
 
 template <>
 Result<BootFileUrl> Decode<BootFileUrl>(base::ByteView data) {
-  return BootFileUrl{std::string(data.begin(), data.end())};
+  return BootFileUrl{std::string(reinterpret_cast<const char*>(data.data()), data.size())};
 }
 
 void Encode(const BootFileUrl& v, base::Writer& w) { w.Append(std::string_view(v.url)); }
@@ -303,12 +314,9 @@ std::string ShortText(uint16_t code, const BootFileUrl& v) {
 template <>
 Result<BootFileParams> Decode<BootFileParams>(base::ByteView data) {
   base::Reader r(data);
-  std::vector<base::Bytes> items;
-  if (auto read = readItems(r, items); !read) return read.error();
-  if (auto done = r.Finish(); !done) return done.error();
   BootFileParams out;
-  out.params.reserve(items.size());
-  for (const base::Bytes& item : items) out.params.push_back(base::RawText(item));
+  if (auto read = readItems(r, out.params); !read) return read.error();
+  if (auto done = r.Finish(); !done) return done.error();
   return out;
 }
 
@@ -326,6 +334,7 @@ Result<ClientArchType> Decode<ClientArchType>(base::ByteView data) {
   if (data.empty()) return Error{"must have at least one archtype if option is present"};
   base::Reader r(data);
   ClientArchType out;
+  out.types.reserve(data.size() / 2);
   while (r.Remaining() >= 2) out.types.push_back(*r.U16());
   if (auto done = r.Finish(); !done) return done.error();
   return out;
