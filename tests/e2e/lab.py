@@ -48,6 +48,9 @@ What a lab offers (``self.lab`` in a LabTestCase, or ``with lab.Lab() as l``):
                          a socket created inside the server namespace, for
                          in-process servers (used by responder.Responder)
 
+Kea instead of the scripted responder: ``with kea.Kea(lab.server_ns,
+lab.server_if):`` (tests/e2e/kea.py).
+
 A lab is always removed: on leaving the with block (also through an
 exception), on SIGTERM/SIGINT/SIGHUP, and at interpreter exit.
 """
