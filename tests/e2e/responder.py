@@ -3,6 +3,7 @@
     with Responder(lab, [Reply(0.5, build), Reply(1.0, b"...")]) as server:
         run = lab.run_pdscout([...])
     server.solicits        # every datagram received on port 547, as bytes
+    server.received        # the same as Received(data, source, destination)
 
 The responder binds [::]:547 inside the lab's server namespace and joins
 ff02::1:2 on the server's veth. For every datagram it receives, it records it
@@ -34,6 +35,13 @@ SERVER_PORT = 547
 
 # DUID-LL of a made-up server: type 3, hardware type 1, a MAC.
 SERVER_DUID = bytes.fromhex("0003 0001 02005e000001".replace(" ", ""))
+
+
+class Received:
+    def __init__(self, data, source, destination):
+        self.data = data                # bytes
+        self.source = source            # (address, port, flowinfo, scope id)
+        self.destination = destination  # the address it was sent to, as text
 
 
 class Reply:
@@ -109,6 +117,7 @@ class Responder:
         self.lab = lab
         self.script = list(script)
         self.solicits = []
+        self.received = []
         self.errors = []
         self._stop = threading.Event()
         self._thread = None
@@ -122,6 +131,7 @@ class Responder:
             ifindex = self.lab.index(self.lab.server_ns, self.lab.server_if)
             mreq = socket.inet_pton(socket.AF_INET6, ALL_SERVERS) + struct.pack("@I", ifindex)
             s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_JOIN_GROUP, mreq)
+            s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_RECVPKTINFO, 1)
             s.settimeout(0.05)
         except BaseException:
             s.close()
@@ -143,7 +153,7 @@ class Responder:
         pending = []  # (time to send, payload builder, received bytes, address)
         while not self._stop.is_set():
             try:
-                data, addr = self._sock.recvfrom(65535)
+                data, ancillary, _, addr = self._sock.recvmsg(65535, 1024)
             except socket.timeout:
                 data = None
             except OSError as e:
@@ -151,6 +161,11 @@ class Responder:
                 return
             now = time.monotonic()
             if data is not None:
+                destination = ""
+                for level, kind, value in ancillary:
+                    if level == socket.IPPROTO_IPV6 and kind == socket.IPV6_PKTINFO:
+                        destination = socket.inet_ntop(socket.AF_INET6, value[:16])
+                self.received.append(Received(data, addr, destination))
                 self.solicits.append(data)
                 path = os.path.join(self.lab.tmpdir, "solicit-%d.bin" % len(self.solicits))
                 with open(path, "wb") as f:
