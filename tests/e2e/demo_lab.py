@@ -52,7 +52,8 @@ def main(argv):
             note("kea-dhcp6 listens on %s, delegating /56 prefixes out of 2001:db8:1200::/40"
                  % l.server_if)
             argv_probe = [pdscout] + args + [l.client_if]
-            note("running: " + " ".join(shlex.quote(a) for a in argv_probe))
+            shown = [argv[1]] + argv_probe[1:]
+            note("running: " + " ".join(shlex.quote(a) for a in shown))
             print(flush=True)
             run = subprocess.run(["ip", "netns", "exec", l.client_ns] + argv_probe,
                                  stdin=subprocess.DEVNULL)
