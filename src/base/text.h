@@ -22,7 +22,14 @@ using Duration = std::chrono::nanoseconds;
 
 inline Duration Seconds(int64_t s) { return std::chrono::seconds(s); }
 
-[[gnu::format(printf, 1, 2)]] std::string Sprintf(const char* format, ...);
+// Format strings are checked against the C library's printf dialect. MinGW
+// calls its C99 printf "gnu_printf" (there plain "printf" means the older
+// Microsoft dialect, which lacks %zu and %lld); CMake sets the name for it.
+#ifndef PDSCOUT_PRINTF
+#define PDSCOUT_PRINTF printf
+#endif
+
+[[gnu::format(PDSCOUT_PRINTF, 1, 2)]] std::string Sprintf(const char* format, ...);
 
 // "[" items joined by single spaces "]"; no items give "[]".
 std::string BracketedList(std::span<const std::string> items);

@@ -39,7 +39,8 @@ TEST(DomainNameList, Decoding) {
     std::vector<std::string> names;
   } cases[] = {
       {"one name", Hex("01 61 01 62 00"), {"a.b"}},
-      {"second name ends in a pointer to offset 0", Hex("01 61 01 62 00 01 63 c0 00"),
+      {"second name ends in a pointer to offset 0",
+       Hex("01 61 01 62 00 01 63 c0 00"),
        {"a.b", "c.a.b"}},
       {"decoding resumes after the pointer", Hex("01 61 00 c0 00 01 62 00"), {"a", "a", "b"}},
       {"pointer forward", Hex("c0 03 00 01 78 00"), {"x", "", "x"}},
@@ -100,7 +101,9 @@ TEST(DomainNameList, EncodingWritesSourceOrUncompressedNames) {
       {"names changed after decoding", {{"x"}, Hex("01 61 00")}, Hex("01 78 00")},
       {"nothing", {}, {}},
       {"empty labels left out", {{"a..b."}, {}}, Hex("01 61 01 62 00")},
-      {"labels cut at 191 bytes", {{std::string(200, 'a')}, {}}, [] {
+      {"labels cut at 191 bytes",
+       {{std::string(200, 'a')}, {}},
+       [] {
          Bytes b = Hex("bf");
          Bytes a = repeat('a', 191);
          b.insert(b.end(), a.begin(), a.end());
@@ -163,7 +166,9 @@ TEST(DomainOptions, DecodingFailuresFailTheMessage) {
     const char* reason;  // empty: any reason
   } cases[] = {
       {"Domain Search List with a pointer loop", 24, Hex("c0 00"), ""},
-      {"Client FQDN without flags", 39, {},
+      {"Client FQDN without flags",
+       39,
+       {},
        "buffer too short at position 0: have 0 bytes, want 1 bytes"},
       {"Client FQDN with a failing name", 39, Hex("00 05 61"), ""},
       {"NTP server address of 4 bytes", 56, Hex("00 01 00 04  20 01 0d b8"),
@@ -200,11 +205,11 @@ TEST(DomainOptions, RoundTrips) {
   ExpectRoundTrip<DomainSearchList>({});
   ExpectRoundTrip<ClientFqdn>(Hex("01 01 61 01 62 00"));
   ExpectRoundTrip<ClientFqdn>(Hex("00"));
-  auto ntp = ExpectRoundTrip<NtpServer>(
-      Hex("00 01 00 10  20 01 0d b8 00 00 00 00 00 00 00 00 00 00 01 23"
-          "00 02 00 10  ff 05 00 00 00 00 00 00 00 00 00 00 00 00 01 01"
-          "00 03 00 09  01 61 01 62 00 01 63 c0 00"
-          "00 04 00 01  01"));
+  auto ntp =
+      ExpectRoundTrip<NtpServer>(Hex("00 01 00 10  20 01 0d b8 00 00 00 00 00 00 00 00 00 00 01 23"
+                                     "00 02 00 10  ff 05 00 00 00 00 00 00 00 00 00 00 00 00 01 01"
+                                     "00 03 00 09  01 61 01 62 00 01 63 c0 00"
+                                     "00 04 00 01  01"));
   ASSERT_EQ(ntp.suboptions.size(), 4u);
   EXPECT_TRUE(std::holds_alternative<NtpAddress>(ntp.suboptions[0].body));
   EXPECT_TRUE(std::holds_alternative<NtpAddress>(ntp.suboptions[1].body));

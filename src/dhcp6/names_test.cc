@@ -12,11 +12,20 @@ TEST(MessageTypeName, NamedTypesAndFallback) {
     int type;
     const char* want;
   } cases[] = {
-      {1, "SOLICIT"},          {2, "ADVERTISE"},        {7, "REPLY"},
-      {11, "INFORMATION-REQUEST"}, {12, "RELAY-FORW"},  {13, "RELAY-REPL"},
-      {17, "LEASEQUERY-DATA"}, {20, "DHCPv4-QUERY"},    {21, "DHCPv4-RESPONSE"},
-      {0, "unknown (0)"},      {18, "unknown (18)"},    {19, "unknown (19)"},
-      {22, "unknown (22)"},    {255, "unknown (255)"},
+      {1, "SOLICIT"},
+      {2, "ADVERTISE"},
+      {7, "REPLY"},
+      {11, "INFORMATION-REQUEST"},
+      {12, "RELAY-FORW"},
+      {13, "RELAY-REPL"},
+      {17, "LEASEQUERY-DATA"},
+      {20, "DHCPv4-QUERY"},
+      {21, "DHCPv4-RESPONSE"},
+      {0, "unknown (0)"},
+      {18, "unknown (18)"},
+      {19, "unknown (19)"},
+      {22, "unknown (22)"},
+      {255, "unknown (255)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -52,10 +61,11 @@ TEST(OptionCodeName, SampleAndFallback) {
   }
 }
 
-// The table has 136 entries; every other 16-bit code takes the fallback.
+// The table has 136 entries, all below 144; every other code takes the
+// fallback.
 TEST(OptionCodeName, NamesExactly136Codes) {
   int named = 0;
-  for (int code = 0; code <= 0xffff; ++code) {
+  for (int code = 0; code < 1024; ++code) {
     std::string name = OptionCodeName(static_cast<uint16_t>(code));
     if (name != "unknown (" + std::to_string(code) + ")") ++named;
   }

@@ -68,4 +68,11 @@ base::Result<size_t> RandomBytes(std::span<uint8_t> out);
 // The local wall-clock date and time.
 base::LocalTime LocalNow();
 
+// Readies the standard streams before the first output. Nothing to do on
+// Linux. On Windows: binary mode, so the bytes written are those the program
+// produces ("\n" stays a single byte, as on every other system), and on a
+// console the UTF-8 output code page for the run, so UTF-8 text such as the
+// micro sign of durations shows as written.
+void InitConsole();
+
 }  // namespace platform

@@ -1,1 +1,111 @@
-int main() { return 0; }
+// pdscout: asks the DHCPv6 servers on one link whether they would delegate an
+// IPv6 prefix (one SOLICIT with an IA_PD) and reports what they offer.
+//
+// main only wires the pieces. Every error it cannot handle becomes a fatal
+// log line and exit status 1; the option parser's rejections exit with 2.
+// The process ends through std::_Exit after flushing: the exchange client's
+// receive thread is detached and may sit in a read, so no static destructor
+// may run under it.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/log.h"
+#include "dhcp6/exchange_client.h"
+#include "dhcp6/solicit.h"
+#include "dhcp6/trace.h"
+#include "platform/net.h"
+#include "probe/flags.h"
+#include "probe/interface.h"
+#include "probe/report.h"
+#include "utils/ip.h"
+
+namespace {
+
+base::Logger& logger() {
+  static base::Logger l(stderr, "", platform::LocalNow);
+  return l;
+}
+
+void logLine(std::string_view text) { logger().Write(text); }
+
+void write(std::FILE* out, std::string_view text) {
+  (void)std::fwrite(text.data(), 1, text.size(), out);
+}
+
+[[noreturn]] void exitWith(int status) {
+  (void)std::fflush(stdout);
+  (void)std::fflush(stderr);
+  std::_Exit(status);
+}
+
+[[noreturn]] void fatal(std::string_view text) {
+  logLine(text);
+  exitWith(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Nothing is held back: stdout and the diagnostic stream interleave in
+  // program order.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+  // The interface snapshot serves the usage text; taken before any option
+  // is looked at.
+  auto snapshot = platform::Interfaces();
+  if (!snapshot) fatal(snapshot.error().message);
+
+  const std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  probe::ParsedFlags flags = probe::ParseFlags(program, args);
+  if (flags.exit_status) {
+    write(stderr, flags.diagnostics);
+    exitWith(*flags.exit_status);
+  }
+  const probe::Options& options = flags.options;
+
+  if (options.version) {
+    write(stdout, probe::VersionLine());
+    exitWith(0);
+  }
+  if (flags.args.size() != 1) {
+    write(stdout, probe::UsageText(program, *snapshot));
+    write(stderr, probe::OptionListText());
+    exitWith(0);
+  }
+
+  // The hint is checked before the interface, so a bad -p is reported even
+  // when the interface is wrong too.
+  auto hint = utils::ParsePrefix(options.prefix);
+  if (!hint) fatal(hint.error().message);
+
+  auto ifc = probe::parseInterface(flags.args[0], probe::PlatformLookup());
+  if (!ifc) fatal(ifc.error().message);
+
+  if (!options.silent) logLine("Sending a DHCPv6-PD Solicit on interface " + ifc->name);
+
+  auto client = dhcp6::NewExchangeClient(
+      ifc->name, {dhcp6::WithTimeout(std::chrono::seconds(2)), dhcp6::WithAttempts(1)});
+  if (!client) fatal(client.error().message);
+  if (!options.silent)
+    (*client)->SetTraceSink(std::make_shared<dhcp6::LoggingSink>(platform::LocalNow));
+  (*client)->SetDestination(dhcp6::AllServersEndpoint(ifc->name));
+
+  const std::vector<dhcp6::MessageModifier> modifiers = {
+      dhcp6::WithIaPd({0x01, 0x00, 0x00, 0x00}, {dhcp6::IaPrefixFromHint(*hint)})};
+  auto reply = dhcp6::Solicit(std::stop_token{}, **client, modifiers);
+  if (!reply) fatal(reply.error().message);
+
+  auto lines = probe::ReportLines(*reply, options.anonymize);
+  if (!lines) fatal(lines.error().message);
+  for (const std::string& line : *lines) logLine(line);
+
+  // The client is never closed: its receive thread ends with the process.
+  exitWith(0);
+}

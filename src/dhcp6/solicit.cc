@@ -1,0 +1,98 @@
+#include "dhcp6/solicit.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/net.h"
+
+namespace dhcp6 {
+
+using base::Error;
+using base::Result;
+
+namespace {
+
+constexpr uint16_t kOptionClientId = 1;
+constexpr uint16_t kOptionRequest = 6;
+constexpr uint16_t kOptionElapsedTime = 8;
+constexpr uint16_t kOptionIaPd = 25;
+constexpr uint16_t kOptionIaPrefix = 26;
+constexpr uint16_t kOptionDnsServers = 23;
+constexpr uint16_t kOptionDomainList = 24;
+constexpr uint16_t kHardwareTypeEthernet = 1;
+
+// 2000-01-01 00:00:00 UTC on the Unix clock.
+constexpr std::chrono::seconds kDuidEpoch{946684800};
+
+}  // namespace
+
+SolicitSources PlatformSources() {
+  return {[](std::span<uint8_t> out) { return platform::RandomBytes(out); },
+          [] { return std::chrono::system_clock::now(); }};
+}
+
+uint32_t DuidTime(std::chrono::system_clock::time_point t) {
+  auto since = std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()) - kDuidEpoch;
+  // Two's complement: the conversion is the reduction modulo 2^32.
+  return static_cast<uint32_t>(static_cast<uint64_t>(since.count()));
+}
+
+IaPrefix IaPrefixFromHint(const utils::Prefix& hint) {
+  IaPrefix p;
+  p.prefix = utils::IPNet{hint.ip, utils::MaskOf(hint.bits, 16)};
+  return p;
+}
+
+MessageModifier WithIaPd(Iaid iaid, std::vector<IaPrefix> prefixes) {
+  return [iaid, prefixes = std::move(prefixes)](ClientServerMessage& m) {
+    auto first = std::find_if(m.options.begin(), m.options.end(),
+                              [](const Option& o) { return o.code == kOptionIaPd; });
+    IaPd iapd;
+    if (first != m.options.end())
+      if (const IaPd* existing = std::get_if<IaPd>(&first->body)) iapd = *existing;
+    iapd.iaid = iaid;
+    for (const IaPrefix& p : prefixes) iapd.options.push_back(Option{kOptionIaPrefix, p});
+    Option o{kOptionIaPd, std::move(iapd)};
+    if (first != m.options.end())
+      *first = std::move(o);
+    else
+      m.options.push_back(std::move(o));
+  };
+}
+
+Result<ClientServerMessage> NewSolicit(base::ByteView hardware_addr,
+                                       const std::vector<MessageModifier>& modifiers,
+                                       const SolicitSources& sources) {
+  DuidLlt duid{kHardwareTypeEthernet, DuidTime(sources.now()), base::ToBytes(hardware_addr)};
+
+  ClientServerMessage m;
+  m.type = kSolicit;
+  std::array<uint8_t, 3> xid{};
+  Result<size_t> n = sources.random(xid);
+  if (!n) return n.error();
+  if (*n < xid.size()) return Error{"invalid random sequence: shorter than 3 bytes"};
+  m.xid = xid;
+
+  m.options.push_back(Option{kOptionClientId, DuidOption{std::move(duid)}});
+  m.options.push_back(Option{kOptionRequest, OptionRequest{{kOptionDnsServers, kOptionDomainList}}});
+  m.options.push_back(Option{kOptionElapsedTime, ElapsedTime{}});
+
+  // Checked only now, after the transaction ID has been drawn.
+  if (hardware_addr.size() < 4) return Error{"short hardware addrss: less than 4 bytes"};
+
+  for (const MessageModifier& modify : modifiers) modify(m);
+  return m;
+}
+
+Result<ClientServerMessage> Solicit(std::stop_token stop, ExchangeClient& client,
+                                    const std::vector<MessageModifier>& modifiers,
+                                    const SolicitSources& sources) {
+  const base::Bytes hardware_addr = client.hardware_addr();
+  Result<ClientServerMessage> solicit = NewSolicit(hardware_addr, modifiers, sources);
+  if (!solicit) return solicit.error();
+  const platform::UdpEndpoint to = client.destination();
+  return client.Exchange(stop, to, *solicit,
+                         [](const ClientServerMessage& m) { return m.type == kAdvertise; });
+}
+
+}  // namespace dhcp6
