@@ -115,5 +115,25 @@ TEST(Dhcp4MessageOption, RoundTrips) {
   EXPECT_EQ(v.message.options.at(43).size(), 300u);
 }
 
+TEST(Dhcp4MessageOption, ReencodedInsideAnIaPd) {
+  // The report encodes the IA_PD again and decodes it afresh. A DHCPv4
+  // message whose options stand out of order, split and padded comes back
+  // in another layout that decodes to the same message.
+  std::string host = "0c 02 68 68  00  35 01 02  0c 01 68  ff 00";
+  Bytes iapd = Hex("01 00 00 00  00 00 07 08  00 00 0b 40");
+  Bytes inner = option87(dhcp4::AckBytes(host));
+  iapd.insert(iapd.end(), inner.begin(), inner.end());
+  auto first = Decode<IaPd>(iapd);
+  ASSERT_TRUE(first.has_value()) << first.error().message;
+  base::Writer w;
+  Encode(*first, w);
+  EXPECT_NE(w.Data(), iapd);
+  auto again = Decode<IaPd>(w.Data());
+  ASSERT_TRUE(again.has_value()) << again.error().message;
+  EXPECT_EQ(*again, *first);
+  const auto& m = std::get<Dhcp4MessageOption>(again->options.at(0).body).message;
+  EXPECT_EQ(m.options.at(12), Hex("68 68 68"));
+}
+
 }  // namespace
 }  // namespace dhcp6

@@ -6,11 +6,11 @@
 // list, so any kind may appear at any depth; a failure anywhere inside fails
 // the enclosing option. Nested texts are appended as strings, never passed
 // through %s, because texts taken off the wire may hold NUL bytes.
-#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "base/text.h"
+#include "dhcp6/long_text.h"
 #include "dhcp6/message.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
@@ -53,6 +53,14 @@ std::string dur(Duration d) { return base::DurationText(d); }
 // The nested list of an IA flavour in a short form: "{[...]}".
 std::string recordList(const OptionList& list) { return "{" + OptionListShortText(list) + "}"; }
 std::string boolText(bool b) { return b ? "true" : "false"; }
+
+// A long form through its appending form (long_text.h).
+template <class K>
+std::string appended(uint16_t code, const K& v, int indent) {
+  std::string out;
+  AppendLongText(out, code, v, indent);
+  return out;
+}
 
 // A network's prefix length for the wire: leading one bits of a mask that is
 // a run of ones, else 0 (no mask included).
@@ -119,12 +127,13 @@ std::string ShortText(uint16_t code, const IaNa& v) {
   return out;
 }
 
-std::string LongText(uint16_t code, const IaNa& v, int indent) {
-  std::string out = base::Sprintf("%s: IAID=%s T1=%s T2=%s Options=", OptionCodeName(code).c_str(),
-                                  iaidText(v.iaid).c_str(), dur(v.t1).c_str(), dur(v.t2).c_str());
-  out += OptionListLongText(v.options, indent);
-  return out;
+void AppendLongText(std::string& out, uint16_t code, const IaNa& v, int indent) {
+  out += base::Sprintf("%s: IAID=%s T1=%s T2=%s Options=", OptionCodeName(code).c_str(),
+                       iaidText(v.iaid).c_str(), dur(v.t1).c_str(), dur(v.t2).c_str());
+  AppendOptionListLongText(out, v.options, indent);
 }
+
+std::string LongText(uint16_t code, const IaNa& v, int indent) { return appended(code, v, indent); }
 
 // ---- IA_TA (4): IAID, options ---------------------------------------------
 
@@ -155,12 +164,13 @@ std::string ShortText(uint16_t code, const IaTa& v) {
   return out;
 }
 
-std::string LongText(uint16_t code, const IaTa& v, int indent) {
-  std::string out =
+void AppendLongText(std::string& out, uint16_t code, const IaTa& v, int indent) {
+  out +=
       base::Sprintf("%s: IAID=%s Options=", OptionCodeName(code).c_str(), iaidText(v.iaid).c_str());
-  out += OptionListLongText(v.options, indent);
-  return out;
+  AppendOptionListLongText(out, v.options, indent);
 }
+
+std::string LongText(uint16_t code, const IaTa& v, int indent) { return appended(code, v, indent); }
 
 // ---- IA Address (5): address, preferred and valid lifetime, options -------
 
@@ -192,24 +202,28 @@ void Encode(const IaAddress& v, Writer& w) {
 
 namespace {
 
-// Both forms share the braces; only the list inside differs.
-std::string iaAddressText(uint16_t code, const IaAddress& v, const std::string& list) {
-  std::string out = base::Sprintf(
+// Both forms share the braces around the fields; only the list inside
+// differs.
+std::string iaAddressHead(uint16_t code, const IaAddress& v) {
+  return base::Sprintf(
       "%s: {IP=%s PreferredLifetime=%s ValidLifetime=%s Options=", OptionCodeName(code).c_str(),
       utils::IPText(v.addr).c_str(), dur(v.preferred).c_str(), dur(v.valid).c_str());
-  out += list;
-  out += '}';
-  return out;
 }
 
 }  // namespace
 
 std::string ShortText(uint16_t code, const IaAddress& v) {
-  return iaAddressText(code, v, recordList(v.options));
+  return iaAddressHead(code, v) + recordList(v.options) + "}";
+}
+
+void AppendLongText(std::string& out, uint16_t code, const IaAddress& v, int indent) {
+  out += iaAddressHead(code, v);
+  AppendOptionListLongText(out, v.options, indent);
+  out += '}';
 }
 
 std::string LongText(uint16_t code, const IaAddress& v, int indent) {
-  return iaAddressText(code, v, OptionListLongText(v.options, indent));
+  return appended(code, v, indent);
 }
 
 // ---- Relay Message (9): one whole message ---------------------------------
@@ -227,8 +241,14 @@ std::string ShortText(uint16_t code, const RelayMessageOption& v) {
   return OptionCodeName(code) + ": " + MessageShortText(v.message);
 }
 
+void AppendLongText(std::string& out, uint16_t code, const RelayMessageOption& v, int indent) {
+  out += OptionCodeName(code);
+  out += ": ";
+  AppendLongText(out, v.message, indent);
+}
+
 std::string LongText(uint16_t code, const RelayMessageOption& v, int indent) {
-  return OptionCodeName(code) + ": " + MessageLongText(v.message, indent);
+  return appended(code, v, indent);
 }
 
 // ---- 4RD (97): a bare option list -----------------------------------------
@@ -247,8 +267,14 @@ std::string ShortText(uint16_t code, const FourRd& v) {
   return OptionCodeName(code) + ": {Options=" + OptionListShortText(v.options) + "}";
 }
 
+void AppendLongText(std::string& out, uint16_t code, const FourRd& v, int indent) {
+  out += OptionCodeName(code);
+  out += ": Options=";
+  AppendOptionListLongText(out, v.options, indent);
+}
+
 std::string LongText(uint16_t code, const FourRd& v, int indent) {
-  return OptionCodeName(code) + ": Options=" + OptionListLongText(v.options, indent);
+  return appended(code, v, indent);
 }
 
 // ---- 4RD Mapping Rule (98): exactly 24 bytes ------------------------------

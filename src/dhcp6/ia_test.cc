@@ -83,7 +83,8 @@ TEST(IaOptionText, ShortAndLongForms) {
       // An IA_PD in an IA_TA: its list one level further in.
       {"0004 0031  00000001"
        "  0019 0029  01000000 00000000 00000000"
-       "  001a 0019  00000000 00000000 40 " + zeros(16),
+       "  001a 0019  00000000 00000000 40 " +
+           zeros(16),
        "IATA: {IAID=0x00000001, Options={[IAPD: {IAID=0x01000000 T1=0s T2=0s Options={[IA Prefix: "
        "{PreferredLifetime=0s, ValidLifetime=0s, Prefix=::/64, Options={[]}}]}}]}}",
        "IATA: IAID=0x00000001 Options=[\n"
@@ -320,6 +321,81 @@ TEST(IaOptionCodec, EncodingNormalizesFieldsForTheWire) {
   relay.link_addr = utils::V4(192, 0, 2, 1);
   EXPECT_EQ(encode(RelayMessageOption{relay}),
             Hex("0d 00  00000000000000000000ffffc0000201 " + zeros(16)));
+}
+
+// `levels` options of `code` inside each other, each holding its fixed
+// bytes and then the option inside it; the innermost holds its fixed bytes
+// alone.
+base::Bytes nest(uint16_t code, const base::Bytes& fixed, int levels) {
+  base::Bytes inner;
+  for (int i = 0; i < levels; ++i) {
+    base::Writer w;
+    w.PutOption(code, [&](base::Writer& body) {
+      body.Append(fixed);
+      body.Append(inner);
+    });
+    inner = std::move(w).Take();
+  }
+  return inner;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The deepest nesting a 1500-byte datagram can hold, for every kind that
+// carries options or a message: it decodes, prints, encodes back to the same
+// bytes and is destroyed without trouble.
+TEST(IaOptionDecode, DeepestNestingInOneDatagram) {
+  constexpr size_t kDatagram = 1500;
+  const std::string kRelayHeader = "0c 00 " + zeros(16) + " fe800000000000000000000000000001";
+  struct Case {
+    const char* name;
+    uint16_t code;
+    std::string fixed;  // each level's bytes before the level inside it
+    const char* long_marker;
+    const char* short_marker;
+  } cases[] = {
+      {"4RD", 97, "", "4RD: Options=", "4RD: {Options="},
+      {"IA_TA", 4, "00000001", "IATA: IAID=", "IATA: {IAID="},
+      {"IA_NA", 3, "00000001 00000002 00000003", "IANA: IAID=", "IANA: {IAID="},
+      {"IA_PD", 25, "00000001 00000002 00000003", "IAPD: IAID=", "IAPD: {IAID="},
+      {"IA Address", 5, "20010db8000000000000000000000001 00000001 00000002",
+       "IA IP Address: {IP=", "IA IP Address: {IP="},
+      {"IA Prefix", 26, "00000001 00000002 40 20010db8000000000000000000000000",
+       "IA Prefix: {PreferredLifetime=", "IA Prefix: {PreferredLifetime="},
+      {"client/server message in Relay Message", 9, "01 000002", "Relay Message: Message{",
+       "Relay Message: Message("},
+      {"relay message in Relay Message", 9, kRelayHeader, "RelayMessage{",
+       "Relay Message: RelayMessage("},
+  };
+  const base::Bytes kHeader = Hex("02 000001");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const base::Bytes fixed = Hex(c.fixed);
+    size_t per_level = 4 + fixed.size();
+    int levels = static_cast<int>((kDatagram - kHeader.size()) / per_level);
+    base::Bytes datagram = kHeader;
+    base::Bytes nested = nest(c.code, fixed, levels);
+    datagram.insert(datagram.end(), nested.begin(), nested.end());
+    ASSERT_LE(datagram.size(), kDatagram);
+    ASSERT_GT(datagram.size() + per_level, kDatagram);
+
+    auto m = DecodeClientServerMessage(datagram);
+    ASSERT_TRUE(m) << m.error().message;
+    EXPECT_EQ(EncodeToBytes(*m), datagram);
+    std::string long_text = LongText(*m, 0);
+    EXPECT_EQ(count(long_text, c.long_marker), static_cast<size_t>(levels));
+    // Short forms show every level except inside a nested message, which
+    // prints only its header.
+    std::string short_text = ShortText(m->options[0]);
+    EXPECT_EQ(count(short_text, c.short_marker), c.code == 9 ? 1u : static_cast<size_t>(levels));
+    auto again = DecodeClientServerMessage(EncodeToBytes(*m));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(*again == *m);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "dhcp6/message.h"
 
 #include "base/text.h"
+#include "dhcp6/long_text.h"
 #include "dhcp6/names.h"
 #include "utils/anonymize.h"
 
@@ -98,30 +99,49 @@ std::string TransactionIdText(const TransactionId& xid) {
   return base::Sprintf("0x%02x%02x%02x", xid[0], xid[1], xid[2]);
 }
 
+void AppendLongText(std::string& out, const ClientServerMessage& m, int indent) {
+  const size_t s = static_cast<size_t>(indent);
+  out += "Message{\n";
+  out.append(s, ' ') += "  MessageType=" + MessageTypeName(m.type) + "\n";
+  out.append(s, ' ') += "  TransactionID=" + TransactionIdText(m.xid) + "\n";
+  out.append(s, ' ') += "  Options: ";
+  AppendOptionListLongText(out, m.options, indent + 2);
+  out += '\n';
+  out.append(s, ' ') += '}';
+}
+
+void AppendLongText(std::string& out, const RelayMessage& m, int indent) {
+  const size_t s = static_cast<size_t>(indent);
+  out.append(s, ' ') += "RelayMessage{\n";
+  out.append(s, ' ') += "  MessageType=" + MessageTypeName(m.type) + "\n";
+  out.append(s, ' ') += "  HopCount=" + std::to_string(m.hop_count) + "\n";
+  out.append(s, ' ') += "  LinkAddr=" + utils::IPText(m.link_addr) + "\n";
+  out.append(s, ' ') += "  PeerAddr=" + utils::IPText(m.peer_addr) + "\n";
+  out.append(s, ' ') += "  Options: ";
+  AppendOptionListLongText(out, m.options, indent + 2);
+  out += "\n}";
+}
+
+void AppendLongText(std::string& out, const Message& m, int indent) {
+  std::visit([&out, indent](const auto& msg) { AppendLongText(out, msg, indent); }, m);
+}
+
 std::string LongText(const ClientServerMessage& m, int indent) {
-  std::string s(static_cast<size_t>(indent), ' ');
-  std::string out = "Message{\n";
-  out += s + "  MessageType=" + MessageTypeName(m.type) + "\n";
-  out += s + "  TransactionID=" + TransactionIdText(m.xid) + "\n";
-  out += s + "  Options: " + OptionListLongText(m.options, indent + 2) + "\n";
-  out += s + "}";
+  std::string out;
+  AppendLongText(out, m, indent);
   return out;
 }
 
 std::string LongText(const RelayMessage& m, int indent) {
-  std::string s(static_cast<size_t>(indent), ' ');
-  std::string out = s + "RelayMessage{\n";
-  out += s + "  MessageType=" + MessageTypeName(m.type) + "\n";
-  out += s + "  HopCount=" + std::to_string(m.hop_count) + "\n";
-  out += s + "  LinkAddr=" + utils::IPText(m.link_addr) + "\n";
-  out += s + "  PeerAddr=" + utils::IPText(m.peer_addr) + "\n";
-  out += s + "  Options: " + OptionListLongText(m.options, indent + 2) + "\n";
-  out += "}";
+  std::string out;
+  AppendLongText(out, m, indent);
   return out;
 }
 
 std::string MessageLongText(const Message& m, int indent) {
-  return std::visit([indent](const auto& msg) { return LongText(msg, indent); }, m);
+  std::string out;
+  AppendLongText(out, m, indent);
+  return out;
 }
 
 std::string ShortText(const ClientServerMessage& m) {

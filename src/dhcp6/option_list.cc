@@ -1,4 +1,5 @@
 #include "base/text.h"
+#include "dhcp6/long_text.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
 
@@ -121,14 +122,18 @@ Result<OptionList> DecodeOptionList(base::ByteView data, const Dispatch& dispatc
     uint16_t len = *r.U16();
     auto body = r.Take(len);
     if (!body) return body.error();
+    // Built in place: lists nest as deep as a datagram allows, and this
+    // frame is on the stack once per level.
+    Option& o = out.emplace_back();
+    o.code = code;
     DecodeFn decode = code < dispatch.by_code.size() ? dispatch.by_code[code] : nullptr;
     if (decode == nullptr) {
-      out.push_back(Option{code, GenericOption{base::ToBytes(*body)}});
+      o.body.emplace<GenericOption>(base::ToBytes(*body));
       continue;
     }
     auto v = decode(*body);
     if (!v) return v.error();
-    out.push_back(Option{code, std::move(*v)});
+    o.body = std::move(*v);
   }
   if (auto done = r.Finish(); !done) return done.error();
   return out;
@@ -152,16 +157,26 @@ std::string ShortText(const Option& o) {
   return std::visit([&o](const auto& v) { return ShortText(o.code, v); }, o.body);
 }
 
-std::string LongText(const Option& o, int indent) {
-  return std::visit(
-      [&o, indent](const auto& v) {
-        if constexpr (kHasLongText<std::decay_t<decltype(v)>>) {
-          return LongText(o.code, v, indent);
+void AppendLongText(std::string& out, const Option& o, int indent) {
+  std::visit(
+      [&out, &o, indent](const auto& v) {
+        using K = std::decay_t<decltype(v)>;
+        if constexpr (requires { AppendLongText(out, o.code, v, indent); }) {
+          static_assert(kHasLongText<K>, "an appending long form needs a LongText too");
+          AppendLongText(out, o.code, v, indent);
+        } else if constexpr (kHasLongText<K>) {
+          out += LongText(o.code, v, indent);
         } else {
-          return ShortText(o.code, v);
+          out += ShortText(o.code, v);
         }
       },
       o.body);
+}
+
+std::string LongText(const Option& o, int indent) {
+  std::string out;
+  AppendLongText(out, o, indent);
+  return out;
 }
 
 std::string OptionListShortText(const OptionList& list) {
@@ -176,18 +191,25 @@ std::string OptionListShortText(const OptionList& list) {
 
 // The one place that lays out a nested list: entries at indent+2, the
 // closing bracket at indent.
-std::string OptionListLongText(const OptionList& list, int indent) {
-  if (list.empty()) return "[]";
-  std::string pad(static_cast<size_t>(indent), ' ');
-  std::string out = "[\n";
+void AppendOptionListLongText(std::string& out, const OptionList& list, int indent) {
+  if (list.empty()) {
+    out += "[]";
+    return;
+  }
+  const size_t pad = static_cast<size_t>(indent);
+  out += "[\n";
   for (const Option& o : list) {
-    out += pad;
-    out += "  ";
-    out += LongText(o, indent + 2);
+    out.append(pad + 2, ' ');
+    AppendLongText(out, o, indent + 2);
     out += '\n';
   }
-  out += pad;
+  out.append(pad, ' ');
   out += ']';
+}
+
+std::string OptionListLongText(const OptionList& list, int indent) {
+  std::string out;
+  AppendOptionListLongText(out, list, indent);
   return out;
 }
 

@@ -1,8 +1,15 @@
 """Kea DHCPv6 server for the end-to-end lab.
 
-    with Kea(netns="pdlab-srv", iface="veth-s") as kea:
-        ...  # Kea answers on iface, delegating /56 prefixes out of 2001:db8:1200::/40
-    kea.log_text()  # its log, for a failing test's message (read inside the block)
+    with Kea(lab.server_ns, lab.server_if, popen=lab.popen) as kea:
+        ...  # Kea answers on the interface, delegating /56 prefixes out of
+             # 2001:db8:1200::/40, the first one 2001:db8:1200::/56
+        kea.log_text()  # its log, for a failing test's message
+
+`popen(ns, argv, **kw)` starts Kea in namespace ns; the lab's own (the
+default runs "ip netns exec") lets the lab end Kea on a signal as well. Kea
+offers prefixes in turn: a fresh server's first ADVERTISE carries
+2001:db8:1200::/56, the next one 2001:db8:1200:100::/56, and so on, since a
+SOLICIT reserves nothing but the allocator moves on.
 
 Kea runs from the Debian package (/usr/sbin/kea-dhcp6) inside the given
 network namespace, with a configuration made from kea-dhcp6.json beside this
@@ -30,11 +37,16 @@ class KeaError(RuntimeError):
     pass
 
 
+def _popen_in(ns, argv, **kw):
+    return subprocess.Popen(["ip", "netns", "exec", ns] + list(argv), **kw)
+
+
 class Kea:
-    def __init__(self, netns, iface, binary=KEA_BINARY):
+    def __init__(self, netns, iface, popen=None, binary=KEA_BINARY):
         self.netns = netns
         self.iface = iface
         self.binary = binary
+        self.popen = popen or _popen_in
         self.dir = None
         self.proc = None
 
@@ -73,10 +85,9 @@ class Kea:
                 f.write(text)
             env = dict(os.environ, KEA_PIDFILE_DIR=self.dir, KEA_LOCKFILE_DIR=self.dir)
             with open(os.path.join(self.dir, "kea.out"), "w") as out:
-                self.proc = subprocess.Popen(
-                    ["ip", "netns", "exec", self.netns, self.binary, "-c", config],
-                    stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                    cwd=self.dir, env=env)
+                self.proc = self.popen(self.netns, [self.binary, "-c", config],
+                                       stdin=subprocess.DEVNULL, stdout=out,
+                                       stderr=subprocess.STDOUT, cwd=self.dir, env=env)
             self._wait_listening()
         except BaseException:
             self.stop()
