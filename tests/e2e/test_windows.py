@@ -13,10 +13,11 @@ lab's scratch folder and goes with it.
 What Wine does differently from Windows, as far as these runs show:
   - the program path in the usage lines is Wine's DOS form of the Unix path
     (Z:\\...\\pdscout.exe), where Windows shows the path as typed;
-  - the adapters' friendly names are the Linux interface names and their
-    indexes the Linux ones; loopback is "lo", where Windows has
+  - the adapters' friendly names are the Linux interface names (read as
+    UTF-8) and their indexes the Linux ones; loopback is "lo", where Windows has
     "Loopback Pseudo-Interface 1";
-  - Wine lists an adapter's IPv6 addresses before its IPv4 ones;
+  - Wine lists an adapter's IPv6 addresses before its IPv4 ones, and keeps
+    an interface deleted while its wineserver runs in the adapter list;
   - Wine has no message texts for most Winsock errors, so a failing bind
     reads "... bind: Windows error 10049" where Windows words the reason;
   - Wine does not run an executable's TLS callbacks at exit, so a console's
@@ -49,6 +50,8 @@ OPTION_LIST = (
     "    \task for a specific prefix and/or length (default \"::/64\")\n"
     "  -s\tdont print debug messages\n"
     "  -v\tdisplay version\n")
+
+NON_ASCII_IF = "pd-café"
 
 # A Status Code whose message is UTF-8 text (a server may send any bytes):
 # the trace passes it through unchanged.
@@ -92,6 +95,13 @@ class WindowsProgram(unittest.TestCase):
             raise AssertionError("give the path of pdscout.exe")
         cls.lab = lab.Lab().__enter__()
         try:
+            # Besides the lab's own link, an interface whose name is not
+            # ASCII, without IPv6. Made before Wine starts: Wine keeps its
+            # adapter list while it runs, deleted interfaces included.
+            ns = cls.lab.client_ns
+            cls.lab.ip(ns, "link", "add", NON_ASCII_IF, "type", "veth", "peer", "name", "pd-peer")
+            for name in (NON_ASCII_IF, "pd-peer"):
+                cls.lab.sysctl(ns, "net/ipv6/conf/%s/disable_ipv6" % name, "1")
             cls._boot_wine()
         except BaseException:
             cls.lab.close()
@@ -170,16 +180,18 @@ class WindowsProgram(unittest.TestCase):
     def test_usage_lists_the_namespace_interfaces(self):
         run = self.pdscout([])
         self.assertEqual(run.returncode, 0, run.stderr)
-        index = self.lab.index(self.lab.client_ns, self.lab.client_if)
+        # Wine lists the namespace's interfaces in the kernel's order.
+        ns = self.lab.client_ns
+        listed = sorted((self.lab.index(ns, name), name)
+                        for name in ("lo", self.lab.client_if, NON_ASCII_IF, "pd-peer"))
         self.assertEqual(
             run.stdout,
             "Usage: %s [options] [interface name] or [interface index]\n"
             "available interface - name (index):\n"
-            "\n"
-            "  lo (1)\n"
-            "  pd-client (%d)\n"
-            "\n"
-            "Available options:\n" % (self.program_path(), index))
+            "\n" % self.program_path()
+            + "".join("  %s (%d)\n" % (name, index) for index, name in listed)
+            + "\n"
+            "Available options:\n")
         # Binary mode: "\n" is written as one byte, never "\r\n".
         self.assertEqual(run.stderr, OPTION_LIST)
         self.assertNotIn(b"\r", run.out_bytes + run.err_bytes)
@@ -237,6 +249,20 @@ class WindowsProgram(unittest.TestCase):
         self.assertIn(b"Message=" + GREETING + b"}", screen)
         self.assertNotIn("\ufffd".encode(), screen)
         self.assertIn(b"got a prefix = 2001:db8:1200:ab00::/56", screen)
+
+    def test_interface_names_beyond_ascii(self):
+        # Linux names are bytes, which Wine reads as UTF-8 into the adapter's
+        # friendly name; the usage text shows it in UTF-8. The manifest makes
+        # UTF-8 the process code page, so the same name typed on the command
+        # line reaches main in UTF-8 and matches.
+        index = self.lab.index(self.lab.client_ns, NON_ASCII_IF)
+        for arg in (NON_ASCII_IF, str(index)):
+            with self.subTest(arg=arg):
+                run = self.pdscout([arg])
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertEqual(log_lines(run.stderr),
+                                 ["Sending a DHCPv6-PD Solicit on interface " + NON_ASCII_IF,
+                                  "no matching address found for interface " + NON_ASCII_IF])
 
     def test_report_against_kea(self):
         with Kea(self.lab.server_ns, self.lab.server_if, popen=self.lab.popen) as kea:
