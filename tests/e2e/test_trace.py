@@ -209,6 +209,8 @@ class AgainstKea(TraceCase):
   Options: [
     Client ID: %s
     Server ID: DUID-LLT{HWType=Ethernet HWAddr=MAC Time=TIME}
+    DNS: [2001:db8::53]
+    Domain Search List: [example.com]
     IAPD: IAID=0x01000000 T1=30m0s T2=48m0s Options=[
       IA Prefix: {PreferredLifetime=1h0m0s, ValidLifetime=2h0m0s, Prefix=2001:db8:1200::/56, Options={[]}}
     ]
