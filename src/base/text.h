@@ -31,6 +31,10 @@ inline Duration Seconds(int64_t s) { return std::chrono::seconds(s); }
 
 [[gnu::format(PDSCOUT_PRINTF, 1, 2)]] std::string Sprintf(const char* format, ...);
 
+// Appends v in decimal: the digits of std::to_string without a string of
+// their own.
+void AppendDecimal(std::string& out, uint64_t v);
+
 // "[" items joined by single spaces "]"; no items give "[]".
 std::string BracketedList(std::span<const std::string> items);
 // Bracketed list of the bytes in decimal: [1 2 3].

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 namespace base {
 namespace {
 
@@ -37,6 +44,54 @@ TEST(DurationText, Table) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);
     EXPECT_EQ(DurationText(c.d), c.want);
+  }
+}
+
+// Sprintf formats the common conversions itself and leaves the rest to the C
+// library; either way the text must be what vsnprintf makes of it.
+[[gnu::format(PDSCOUT_PRINTF, 1, 2)]] std::string libcFormat(const char* format, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, format);
+  int n = std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+TEST(Sprintf, AgreesWithTheCLibrary) {
+#define PDSCOUT_FORMAT_CASE(...) {Sprintf(__VA_ARGS__), libcFormat(__VA_ARGS__), #__VA_ARGS__}
+  const std::string long_text(300, 'y');
+  const struct {
+    std::string got, want;
+    const char* call;
+  } cases[] = {
+      PDSCOUT_FORMAT_CASE("plain text, no conversion"),
+      PDSCOUT_FORMAT_CASE("%s: {IAID=%s T1=%s}", "IAPD", "0x01000000", ""),
+      PDSCOUT_FORMAT_CASE("[%5s|%-5s|%2s]", "ab", "ab", "abcdef"),
+      PDSCOUT_FORMAT_CASE("%d %d %i %d", 0, -1, 42, INT32_MIN),
+      PDSCOUT_FORMAT_CASE("%u %u", 0u, UINT32_MAX),
+      PDSCOUT_FORMAT_CASE("%x %X %02x %02x %08x", 0xabcu, 0xabcu, 5u, 0x1ffu, 0xdeadu),
+      PDSCOUT_FORMAT_CASE("[%5d|%-5d|%05d|%05d|%-7d]", 42, 42, 42, -42, -42),
+      PDSCOUT_FORMAT_CASE("%04d/%02d/%02d %02d:%02d:%02d ", 2024, 1, 2, 3, 4, 5),
+      PDSCOUT_FORMAT_CASE("%zu %zx %02zx %zd", size_t{1} << 40, size_t{255}, size_t{7},
+                          static_cast<ptrdiff_t>(-3)),
+      PDSCOUT_FORMAT_CASE("%ld %lu %lld %llu %llx", -5L, 5UL, LLONG_MIN, ULLONG_MAX, ULLONG_MAX),
+      PDSCOUT_FORMAT_CASE("%hhd %hhu %hd %hu", 200, 300, 40000, 70000),
+      PDSCOUT_FORMAT_CASE("%jd %td", intmax_t{-7}, ptrdiff_t{9}),
+      PDSCOUT_FORMAT_CASE("%c%c|%3c|%-3c|", 'a', 'b', 'c', 'd'),
+      PDSCOUT_FORMAT_CASE("100%% sure"),
+      PDSCOUT_FORMAT_CASE("%s", long_text.c_str()),
+      // Left to the C library.
+      PDSCOUT_FORMAT_CASE("%.2f %e", 1.005, 12345.678),
+      PDSCOUT_FORMAT_CASE("%#x %+d % d %.3d %.2s", 255u, 5, 5, 7, "abc"),
+      PDSCOUT_FORMAT_CASE("%*d|%-*s|", 6, 1, 4, "x"),
+      PDSCOUT_FORMAT_CASE("%p", static_cast<void*>(nullptr)),
+      PDSCOUT_FORMAT_CASE("%s %.1f", long_text.c_str(), 2.25),
+  };
+#undef PDSCOUT_FORMAT_CASE
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(c.got, c.want);
   }
 }
 

@@ -17,10 +17,57 @@ using base::Result;
 
 // ---- Domain name lists ----------------------------------------------------
 
+namespace {
+
+// Size hints for DecodeDomainNameList, read the way it reads the list, so
+// that each name and the list of names are allocated once. Malformed data
+// only ends a count early; the decoding loop finds the fault.
+
+// The number of names: each ends at a zero byte, at a pointer (whose target
+// ends it) or at the end of the data.
+size_t countNames(base::ByteView data) {
+  size_t n = 0;
+  bool open = false;
+  for (size_t pos = 0; pos < data.size();) {
+    uint8_t b = data[pos];
+    if (b == 0 || b >= 0xc0) {
+      ++n;
+      open = false;
+      pos += b == 0 ? 1 : 2;
+    } else {
+      open = true;
+      pos += 1 + size_t{b};
+    }
+  }
+  return n + (open ? 1 : 0);
+}
+
+// The length of the name whose first label is at `pos`, dots included.
+size_t nameLength(base::ByteView data, size_t pos) {
+  size_t len = 0;
+  bool following = false;
+  while (pos < data.size()) {
+    uint8_t b = data[pos];
+    if (b == 0) break;
+    if (b >= 0xc0) {
+      if (following || data.size() - pos < 2) break;
+      pos = size_t{b & 0x3fu} << 8 | data[pos + 1];
+      following = true;
+      continue;
+    }
+    len += (len ? 1 : 0) + b;
+    pos += 1 + size_t{b};
+  }
+  return len;
+}
+
+}  // namespace
+
 Result<DomainNameList> DecodeDomainNameList(base::ByteView data) {
   DomainNameList out;
   out.source = base::ToBytes(data);
-  std::string name;
+  out.names.reserve(countNames(data));
+  std::string* name = nullptr;  // the name being read, if one has begun
   size_t pos = 0;
   size_t resume = 0;
   bool following = false;
@@ -30,8 +77,8 @@ Result<DomainNameList> DecodeDomainNameList(base::ByteView data) {
   while (pos < data.size()) {
     uint8_t b = data[pos];
     if (b == 0) {
-      out.names.push_back(std::move(name));
-      name.clear();
+      if (name == nullptr) out.names.emplace_back();
+      name = nullptr;
       pos = following ? resume : pos + 1;
       following = false;
     } else if (b >= 0xc0) {
@@ -42,13 +89,16 @@ Result<DomainNameList> DecodeDomainNameList(base::ByteView data) {
       following = true;
     } else {
       if (data.size() - pos - 1 < b) return Error{"domain name list: label runs past the end"};
-      if (!name.empty()) name += '.';
-      name.append(data.begin() + static_cast<std::ptrdiff_t>(pos) + 1,
-                  data.begin() + static_cast<std::ptrdiff_t>(pos) + 1 + b);
+      if (name == nullptr) {
+        name = &out.names.emplace_back();
+        name->reserve(nameLength(data, pos));
+      } else {
+        *name += '.';
+      }
+      name->append(reinterpret_cast<const char*>(data.data() + pos + 1), b);
       pos += 1 + size_t{b};
     }
   }
-  if (!name.empty()) out.names.push_back(std::move(name));
   return out;
 }
 

@@ -357,8 +357,10 @@ inline constexpr bool kHasLongText =
 
 // ---- Option lists and dispatch ------------------------------------------
 
-// Decodes one option's data as the kind the dispatch gives its code.
-using DecodeFn = base::Result<OptionBody> (*)(base::ByteView data);
+// Decodes one option's data as the kind the dispatch gives its code, into
+// the body of the option being built (in place, so that no body is moved
+// between variants on the way).
+using DecodeFn = base::Result<void> (*)(base::ByteView data, OptionBody& body);
 
 // Code-to-kind table; codes it lacks (all codes above 255 included) decode
 // as generic options.

@@ -17,10 +17,11 @@ template <class K, bool kLong>
 constexpr DecodeFn kind() {
   static_assert(kHasLongText<K> == kLong,
                 "dispatch table and option kind disagree about the long text form");
-  return [](base::ByteView data) -> Result<OptionBody> {
+  return [](base::ByteView data, OptionBody& body) -> Result<void> {
     auto v = Decode<K>(data);
     if (!v) return v.error();
-    return OptionBody(std::in_place_type<K>, std::move(*v));
+    body.emplace<K>(std::move(*v));
+    return {};
   };
 }
 constexpr bool kLong = true;
@@ -114,9 +115,26 @@ std::string ShortText(uint16_t code, const GenericOption& v) {
 
 // ---- Lists ----------------------------------------------------------------
 
+namespace {
+
+// How many option headers the list holds, counted by a bare walk over the
+// lengths, so that the list is allocated once. Malformed data stops the
+// count; the decoding loop finds the fault.
+size_t countOptions(base::ByteView data) {
+  size_t n = 0;
+  for (size_t pos = 0; data.size() - pos >= 4; ++n) {
+    pos += 4 + (size_t{data[pos + 2]} << 8 | data[pos + 3]);
+    if (pos > data.size()) break;
+  }
+  return n;
+}
+
+}  // namespace
+
 Result<OptionList> DecodeOptionList(base::ByteView data, const Dispatch& dispatch) {
   base::Reader r(data);
   OptionList out;
+  out.reserve(countOptions(data));
   while (r.Remaining() >= 4) {
     uint16_t code = *r.U16();
     uint16_t len = *r.U16();
@@ -131,9 +149,7 @@ Result<OptionList> DecodeOptionList(base::ByteView data, const Dispatch& dispatc
       o.body.emplace<GenericOption>(GenericOption{base::ToBytes(*body)});
       continue;
     }
-    auto v = decode(*body);
-    if (!v) return v.error();
-    o.body = std::move(*v);
+    if (auto done = decode(*body, o.body); !done) return done.error();
   }
   if (auto done = r.Finish(); !done) return done.error();
   return out;

@@ -16,9 +16,25 @@ std::string v4Text(base::ByteView b, std::string_view show4) {
   std::string out;
   for (int k = 1; k <= 4; ++k) {
     if (k > 1) out += '.';
-    out += shows(show4, k) ? std::to_string(b[k - 1]) : "xxx";
+    if (shows(show4, k)) {
+      base::AppendDecimal(out, b[k - 1]);
+    } else {
+      out += "xxx";
+    }
   }
   return out;
+}
+
+// A group in lowercase hex without leading zeros.
+void appendGroup(std::string& out, uint16_t v) {
+  constexpr char kHex[] = "0123456789abcdef";
+  bool started = false;
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    const int nibble = v >> shift & 15;
+    if (nibble == 0 && !started && shift > 0) continue;
+    started = true;
+    out += kHex[nibble];
+  }
 }
 
 std::string v6Text(base::ByteView b, std::string_view show6) {
@@ -46,7 +62,11 @@ std::string v6Text(base::ByteView b, std::string_view show6) {
       continue;
     }
     if (i > 0 && !(best_start >= 0 && i == best_start + best_len)) out += ':';
-    out += shows(show6, i + 1) ? base::Sprintf("%x", g[i]) : "xxxx";
+    if (shows(show6, i + 1)) {
+      appendGroup(out, g[i]);
+    } else {
+      out += "xxxx";
+    }
   }
   return out;
 }
@@ -68,10 +88,9 @@ IP V4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
 IP MaskOf(int bits, int size) {
   IP m;
   m.size = static_cast<uint8_t>(size);
-  for (int i = 0; i < size; ++i) {
-    int n = std::clamp(bits - 8 * i, 0, 8);
-    m.bytes[i] = static_cast<uint8_t>(0xff00 >> n);
-  }
+  const int ones = std::clamp(bits, 0, size * 8);
+  std::fill_n(m.bytes.begin(), ones / 8, uint8_t{0xff});
+  if (ones % 8) m.bytes[static_cast<size_t>(ones / 8)] = static_cast<uint8_t>(0xff00 >> (ones % 8));
   return m;
 }
 
