@@ -5,6 +5,7 @@
 // the tail of the input, and the values it leaves flow on as the program
 // uses them: the -p hint into the IA Prefix of the SOLICIT, the -a show-list
 // into the anonymised text, the interface argument into the lookup.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>

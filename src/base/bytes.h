@@ -3,6 +3,7 @@
 // option's length after encoding its body, so a length has one source only.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -99,8 +100,16 @@ class Writer {
     U16(static_cast<uint16_t>(v >> 16));
     U16(static_cast<uint16_t>(v));
   }
-  void Append(ByteView v) { out_.insert(out_.end(), v.begin(), v.end()); }
-  void Append(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); }
+  void Append(ByteView v) {
+    // resize and copy, not insert: GCC 12 at -O2 misreads insert after
+    // push_back as an overflow (-Wstringop-overflow) once PutOption is inlined.
+    const size_t at = out_.size();
+    out_.resize(at + v.size());
+    std::copy(v.begin(), v.end(), out_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  void Append(std::string_view s) {
+    Append(ByteView(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+  }
   void Zeros(size_t n) { out_.insert(out_.end(), n, 0); }
 
   // Writes code and length around what body() appends. The length is taken

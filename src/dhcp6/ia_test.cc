@@ -388,6 +388,12 @@ TEST(IaOptionDecode, DeepestNestingInOneDatagram) {
     EXPECT_EQ(EncodeToBytes(*m), datagram);
     std::string long_text = LongText(*m, 0);
     EXPECT_EQ(count(long_text, c.long_marker), static_cast<size_t>(levels));
+    if (c.code != 9 && c.code != 26) {
+      // Long forms of options in options: the innermost two columns further
+      // in per level.
+      std::string innermost = "\n" + std::string(4 + 2 * (levels - 1), ' ') + c.long_marker;
+      EXPECT_NE(long_text.find(innermost), std::string::npos);
+    }
     // Short forms show every level except inside a nested message, which
     // prints only its header.
     std::string short_text = ShortText(m->options[0]);

@@ -13,16 +13,6 @@ namespace {
 using base::Hex;
 using namespace std::string_literals;
 
-// Wraps the payload in an option header and decodes it through the option
-// dispatch, as a received message would.
-base::Result<Option> decodeOption(uint16_t code, const base::Bytes& payload) {
-  base::Writer w;
-  w.PutOption(code, [&payload](base::Writer& body) { body.Append(payload); });
-  auto list = DecodeOptionList(w.Data(), kOptionDispatch);
-  if (!list) return list.error();
-  if (list->size() != 1) return base::Error{"expected exactly one option"};
-  return (*list)[0];
-}
 
 TEST(IdentifierOptions, PrintedForms) {
   const struct {
@@ -58,7 +48,7 @@ TEST(IdentifierOptions, PrintedForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload);
-    auto o = decodeOption(c.code, Hex(c.payload));
+    auto o = DecodeOption(c.code, Hex(c.payload));
     ASSERT_TRUE(o.has_value()) << o.error().message;
     EXPECT_EQ(ShortText(*o), c.want);
     // None of these kinds has a long form: a list prints the short one.
@@ -115,7 +105,7 @@ TEST(IdentifierOptions, DecodingAtTheLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload);
-    auto o = decodeOption(c.code, Hex(c.payload));
+    auto o = DecodeOption(c.code, Hex(c.payload));
     if (c.error == nullptr) {
       EXPECT_TRUE(o.has_value()) << o.error().message;
     } else {

@@ -154,7 +154,7 @@ Result<OptionList> DecodeOptionList(base::ByteView data, const Dispatch& dispatc
     o.code = code;
     DecodeFn decode = code < dispatch.by_code.size() ? dispatch.by_code[code] : nullptr;
     if (decode == nullptr) {
-      o.body.emplace<GenericOption>(base::ToBytes(*body));
+      o.body.emplace<GenericOption>(GenericOption{base::ToBytes(*body)});
       continue;
     }
     if (auto done = decode(*body, o.body); !done) return done.error();

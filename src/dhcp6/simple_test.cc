@@ -17,16 +17,6 @@ using namespace std::string_literals;
 
 constexpr const char kUnread[] = "buffer contains unread bytes";
 
-// Wraps the payload in an option header and decodes it through the option
-// dispatch, as a received message would.
-base::Result<Option> decodeOption(uint16_t code, const base::Bytes& payload) {
-  base::Writer w;
-  w.PutOption(code, [&payload](base::Writer& body) { body.Append(payload); });
-  auto list = DecodeOptionList(w.Data(), kOptionDispatch);
-  if (!list) return list.error();
-  if (list->size() != 1) return base::Error{"expected exactly one option"};
-  return (*list)[0];
-}
 
 TEST(SimpleOptions, PrintedForms) {
   const struct {
@@ -78,7 +68,7 @@ TEST(SimpleOptions, PrintedForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload);
-    auto o = decodeOption(c.code, Hex(c.payload));
+    auto o = DecodeOption(c.code, Hex(c.payload));
     ASSERT_TRUE(o.has_value()) << o.error().message;
     EXPECT_EQ(ShortText(*o), c.want);
     // Only Vendor-specific Information has a long form of its own.
@@ -92,14 +82,14 @@ TEST(SimpleOptions, PrintedForms) {
 // The suboption list of Vendor-specific Information stands at the option's
 // own indent, not two more.
 TEST(SimpleOptions, VendorOptionsLongForm) {
-  auto vendor = decodeOption(17, Hex("00 00 00 09  00 01 00 01 41  00 07 00 00"));
+  auto vendor = DecodeOption(17, Hex("00 00 00 09  00 01 00 01 41  00 07 00 00"));
   ASSERT_TRUE(vendor.has_value()) << vendor.error().message;
   EXPECT_EQ(LongText(*vendor, 4), R"(Vendor Options: EnterpriseNumber=9 VendorOptions=[
       Client ID: [65]
       Preference
     ])");
 
-  auto elapsed = decodeOption(8, Hex("00 00"));
+  auto elapsed = DecodeOption(8, Hex("00 00"));
   ASSERT_TRUE(elapsed.has_value());
   EXPECT_EQ(OptionListLongText({*vendor, *elapsed}, 2), R"([
     Vendor Options: EnterpriseNumber=9 VendorOptions=[
@@ -109,7 +99,7 @@ TEST(SimpleOptions, VendorOptionsLongForm) {
     Elapsed Time: 0s
   ])");
 
-  auto empty = decodeOption(17, Hex("00 00 00 09"));
+  auto empty = DecodeOption(17, Hex("00 00 00 09"));
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(LongText(*empty, 4), "Vendor Options: EnterpriseNumber=9 VendorOptions=[]");
 }
@@ -182,7 +172,7 @@ TEST(SimpleOptions, DecodingAtTheLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + ": " + c.payload);
-    auto o = decodeOption(c.code, Hex(c.payload));
+    auto o = DecodeOption(c.code, Hex(c.payload));
     if (c.error == nullptr) {
       EXPECT_TRUE(o.has_value()) << o.error().message;
     } else {

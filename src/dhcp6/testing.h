@@ -43,4 +43,15 @@ void ExpectTruncationFails(const base::Bytes& data, size_t fixed, const std::str
   }
 }
 
+// Wraps the payload in an option header and decodes it through the option
+// dispatch, as a received message would.
+inline base::Result<Option> DecodeOption(uint16_t code, const base::Bytes& payload) {
+  base::Writer w;
+  w.PutOption(code, [&payload](base::Writer& body) { body.Append(payload); });
+  auto list = DecodeOptionList(w.Data(), kOptionDispatch);
+  if (!list) return list.error();
+  if (list->size() != 1) return base::Error{"expected exactly one option"};
+  return (*list)[0];
+}
+
 }  // namespace dhcp6

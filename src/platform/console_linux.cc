@@ -1,8 +1,11 @@
+#include <cstdio>
+
 #include "platform/net.h"
 
 namespace platform {
 
-// Linux terminals take the bytes as they are; nothing to prepare.
-void InitConsole() {}
+// glibc writes a piece given to an unbuffered stream in one write(2), and
+// stderr is unbuffered already.
+void InitConsole() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 
 }  // namespace platform

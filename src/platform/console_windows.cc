@@ -1,5 +1,13 @@
 // Standard streams of the Windows console program.
 //
+// The C runtime (msvcrt) hands a small fwrite on an unbuffered stream to the
+// system one byte at a time: a UTF-8 character is then split over several
+// writes, which a console shows as replacement characters, and a log entry
+// costs a system call per byte. So both streams get a buffer, and everything
+// the program writes is flushed right after it is written (the logger and
+// main do), which empties the buffer in one write: output is still never held
+// back, and each piece arrives whole.
+//
 // Output is written in binary mode: the C runtime's text mode would turn
 // every "\n" into "\r\n", so output captured in a file or a pipe would differ
 // from the bytes the program means. The console shows a bare "\n" as a new
@@ -38,6 +46,9 @@ void NTAPI restoreConsole(PVOID, DWORD reason, PVOID) {
 }  // namespace
 
 void InitConsole() {
+  constexpr size_t kBufferSize = 64 * 1024;  // larger than any trace entry
+  (void)std::setvbuf(stdout, nullptr, _IOFBF, kBufferSize);
+  (void)std::setvbuf(stderr, nullptr, _IOFBF, kBufferSize);
   (void)_setmode(_fileno(stdout), _O_BINARY);
   (void)_setmode(_fileno(stderr), _O_BINARY);
   if (!isConsole(STD_OUTPUT_HANDLE) && !isConsole(STD_ERROR_HANDLE)) return;

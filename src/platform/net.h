@@ -68,11 +68,14 @@ base::Result<size_t> RandomBytes(std::span<uint8_t> out);
 // The local wall-clock date and time.
 base::LocalTime LocalNow();
 
-// Readies the standard streams before the first output. Nothing to do on
-// Linux. On Windows: binary mode, so the bytes written are those the program
-// produces ("\n" stays a single byte, as on every other system), and on a
-// console the UTF-8 output code page for the run, so UTF-8 text such as the
-// micro sign of durations shows as written.
+// Readies stdout and stderr before the first output, so that a piece of
+// output written with one fwrite and then flushed reaches its stream whole
+// and at once, and the two streams interleave in program order. Linux:
+// stdout unbuffered. Windows: binary mode ("\n" stays one byte, as on every
+// other system), a buffer that the flush empties in one write (the C runtime
+// writes an unbuffered stream byte by byte, splitting UTF-8 sequences), and
+// on a console the UTF-8 output code page for the run, so UTF-8 text such as
+// the micro sign of durations shows as written.
 void InitConsole();
 
 }  // namespace platform

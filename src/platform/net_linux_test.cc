@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "platform/net.h"
 
@@ -70,6 +71,62 @@ TEST(LinuxUdp, BindErrorsNameTheEndpoint) {
   ASSERT_FALSE(zone.has_value());
   EXPECT_EQ(zone.error().message, "listen udp6 [::1%pdscout-none0]:" + std::to_string(port) +
                                       ": no such network interface: pdscout-none0");
+}
+
+TEST(LinuxInterfaces, EnumerationAndLookupsAgree) {
+  auto all = Interfaces();
+  ASSERT_TRUE(all.has_value()) << all.error().message;
+  ASSERT_FALSE(all->empty());
+  std::set<int> indexes;
+  for (const InterfaceInfo& i : *all) {
+    SCOPED_TRACE(i.name);
+    EXPECT_GT(i.index, 0);
+    EXPECT_FALSE(i.name.empty());
+    EXPECT_TRUE(indexes.insert(i.index).second) << "duplicate index";
+    auto by_name = InterfaceByName(i.name);
+    ASSERT_TRUE(by_name.has_value());
+    EXPECT_EQ(by_name->index, i.index);
+    auto by_index = InterfaceByIndex(i.index);
+    ASSERT_TRUE(by_index.has_value());
+    EXPECT_EQ(by_index->name, i.name);
+    for (const InterfaceAddr& a : i.addrs) {
+      EXPECT_TRUE(a.ip.size == 4 || a.ip.size == 16);
+      EXPECT_LE(a.prefix_len, a.ip.size * 8);
+    }
+  }
+  auto lo = std::find_if(all->begin(), all->end(), [](auto& i) { return i.name == "lo"; });
+  if (lo != all->end() && !lo->addrs.empty()) {
+    // The loopback carries 127.0.0.1/8 (and ::1/128 when IPv6 is on).
+    EXPECT_TRUE(std::any_of(lo->addrs.begin(), lo->addrs.end(), [](const InterfaceAddr& a) {
+      return a == InterfaceAddr{utils::V4(127, 0, 0, 1), 8} || a == InterfaceAddr{loopback6(), 128};
+    }));
+  }
+}
+
+TEST(LinuxUdp, SendsAndReceivesOnLoopbackCuttingLongDatagrams) {
+  uint16_t port_a = freePort(), port_b = freePort();
+  auto a = ListenUdp({loopback6(), port_a, ""});
+  ASSERT_TRUE(a.has_value()) << a.error().message;
+  auto b = ListenUdp({loopback6(), port_b, ""});
+  ASSERT_TRUE(b.has_value()) << b.error().message;
+
+  base::Bytes small{1, 2, 3}, empty, big(2000, 0xab);
+  for (const base::Bytes* d : {&small, &empty, &big}) {
+    ASSERT_TRUE((*a)->SendTo(*d, {loopback6(), port_b, ""}).has_value());
+    auto got = (*b)->Receive();
+    ASSERT_TRUE(got.has_value()) << got.error().message;
+    size_t want = std::min<size_t>(d->size(), 1500);
+    EXPECT_EQ(*got, base::Bytes(d->begin(), d->begin() + static_cast<long>(want)));
+  }
+}
+
+TEST(LinuxRandom, FillsTheWholeBuffer) {
+  std::array<uint8_t, 600> buf{};
+  auto n = RandomBytes(buf);
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(*n, buf.size());
+  // 600 zero bytes from a working source are not a real possibility.
+  EXPECT_TRUE(std::any_of(buf.begin(), buf.end(), [](uint8_t b) { return b != 0; }));
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 // ipv6 show interfaces` and Get-NetAdapter; the GUID names (AdapterName) are
 // not matched. The index is IfIndex, the "Idx" of netsh and the ifIndex of
 // Get-NetAdapter. Since Windows Vista one index serves IPv4 and IPv6, so it
-// is also the zone Windows writes after "%" in fe80::1%12, and either a name
-// or a number works as a zone here.
+// is also the zone Windows writes after "%" in fe80::1%12. Error texts have
+// the shape of the Linux ones, with the system's own wording of the reason
+// (FormatMessage, in the user's language).
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -16,7 +17,6 @@
 #include <mswsock.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,16 +108,12 @@ Result<void> startWinsock() {
   return {};
 }
 
-// A zone is an interface's friendly name or a decimal index.
+// The scope id of a zone (an interface's friendly name); no zone is scope 0.
 Result<unsigned long> scopeId(const std::string& zone) {
   if (zone.empty()) return 0ul;
   auto a = adapterByName(zone);
-  if (a) return a->scope_id;
-  unsigned long n = 0;
-  const char* end = zone.data() + zone.size();
-  if (auto [p, ec] = std::from_chars(zone.data(), end, n); ec == std::errc() && p == end)
-    return n;
-  return Error{base::Sprintf("unknown zone %s", base::Quote(zone).c_str())};
+  if (!a) return Error{a.error().message + ": " + zone};
+  return a->scope_id;
 }
 
 // "[fe80::1%Ethernet]:546", as error texts name endpoints.
@@ -141,28 +137,27 @@ Result<sockaddr_in6> socketAddress(const UdpEndpoint& e) {
 
 class WinsockUdpSocket final : public UdpSocket {
  public:
-  explicit WinsockUdpSocket(SOCKET s) : s_(s) {}
+  WinsockUdpSocket(SOCKET s, std::string local) : s_(s), local_(std::move(local)) {}
   ~WinsockUdpSocket() override { closesocket(s_); }
   WinsockUdpSocket(const WinsockUdpSocket&) = delete;
   WinsockUdpSocket& operator=(const WinsockUdpSocket&) = delete;
 
   Result<void> SendTo(base::ByteView datagram, const UdpEndpoint& to) override {
+    const std::string context = "write udp6 " + local_ + "->" + endpointText(to);
     auto sa = socketAddress(to);
-    if (!sa) return Error{"write " + endpointText(to) + ": " + sa.error().message};
-    // A multicast group is reached through the interface of the zone; the
-    // scope id alone does not choose it on every Windows version.
-    if (to.ip.size == 16 && to.ip.bytes[0] == 0xff && sa->sin6_scope_id != 0) {
-      DWORD ifindex = sa->sin6_scope_id;
+    if (!sa) return Error{context + ": " + sa.error().message};
+    // Multicast leaves through the zone's interface, not the routing table's
+    // choice.
+    if (to.ip.size == 16 && to.ip.bytes[0] == 0xff) {
+      const DWORD ifindex = sa->sin6_scope_id;
       if (setsockopt(s_, IPPROTO_IPV6, IPV6_MULTICAST_IF, reinterpret_cast<const char*>(&ifindex),
                      sizeof ifindex) != 0)
-        return windowsError("write " + endpointText(to) + ": setsockopt", WSAGetLastError());
+        return windowsError(context + ": setsockopt IPV6_MULTICAST_IF", WSAGetLastError());
     }
-    if (datagram.size() > size_t(INT32_MAX))
-      return Error{"write " + endpointText(to) + ": datagram too long"};
+    if (datagram.size() > size_t(INT32_MAX)) return Error{context + ": datagram too long"};
     const int n = sendto(s_, reinterpret_cast<const char*>(datagram.data()), int(datagram.size()),
                          0, reinterpret_cast<const sockaddr*>(&*sa), sizeof *sa);
-    if (n == SOCKET_ERROR)
-      return windowsError("write " + endpointText(to) + ": sendto", WSAGetLastError());
+    if (n == SOCKET_ERROR) return windowsError(context, WSAGetLastError());
     return {};
   }
 
@@ -180,12 +175,13 @@ class WinsockUdpSocket final : public UdpSocket {
       if (err == WSAEMSGSIZE) return buffer;
       // An ICMP error about an earlier send; the socket itself is fine.
       if (err == WSAECONNRESET || err == WSAENETRESET) continue;
-      return windowsError("read: recv", err);
+      return windowsError("read udp6 " + local_, err);
     }
   }
 
  private:
   const SOCKET s_;
+  const std::string local_;
 };
 
 }  // namespace
@@ -221,7 +217,7 @@ Result<std::unique_ptr<UdpSocket>> ListenUdp(const UdpEndpoint& local) {
 
   SOCKET s = WSASocketW(AF_INET6, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   if (s == INVALID_SOCKET) return windowsError(context + ": socket", WSAGetLastError());
-  auto sock = std::make_unique<WinsockUdpSocket>(s);
+  auto sock = std::make_unique<WinsockUdpSocket>(s, endpointText(local));
 
   // Without this an ICMP port-unreachable for one of our datagrams makes the
   // next recv fail with WSAECONNRESET. Receive skips that error anyway, so a

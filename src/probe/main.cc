@@ -36,6 +36,7 @@ void logLine(std::string_view text) { logger().Write(text); }
 
 void write(std::FILE* out, std::string_view text) {
   (void)std::fwrite(text.data(), 1, text.size(), out);
+  (void)std::fflush(out);
 }
 
 [[noreturn]] void exitWith(int status) {
@@ -52,9 +53,9 @@ void write(std::FILE* out, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Nothing is held back: stdout and the diagnostic stream interleave in
-  // program order.
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  // Nothing is held back: every piece is written whole and at once, so
+  // stdout and the diagnostic stream interleave in program order.
+  platform::InitConsole();
 
   // The interface snapshot serves the usage text; taken before any option
   // is looked at.

@@ -4,10 +4,10 @@ one side and pdscout, with its message trace, on the other.
     /usr/bin/python3 tests/e2e/demo_lab.py PATH_OF_PDSCOUT [PDSCOUT OPTIONS...]
 
 The options are passed to pdscout before the interface name. The exit status
-is pdscout's. When DEMO_STATE names a file, the namespaces are written into it
-as soon as they exist, one a line, so that the calling script can remove them
-even if this process is killed outright; the lab removes them itself on every
-other exit.
+is pdscout's. When DEMO_STATE names a file, what the demo makes is written
+into it as soon as it exists, a line each ("netns NAME" or "dir PATH"), so
+that the calling script can remove it even if this process is killed
+outright; the lab removes it all itself on every other exit.
 """
 
 import os
@@ -23,11 +23,11 @@ def note(text):
     print("demo: " + text, flush=True)
 
 
-def record_namespaces(l):
+def record(kind, *names):
     state = os.environ.get("DEMO_STATE")
     if state:
         with open(state, "a") as f:
-            f.write(l.client_ns + "\n" + l.server_ns + "\n")
+            f.writelines("%s %s\n" % (kind, n) for n in names)
 
 
 def main(argv):
@@ -41,16 +41,19 @@ def main(argv):
         print("demo: " + reason, file=sys.stderr)
         return 1
     with lab.Lab() as l:
-        record_namespaces(l)
+        record("netns", l.client_ns, l.server_ns)
+        record("dir", l.tmpdir)
         note("client namespace %s, interface %s, link-local %s"
              % (l.client_ns, l.client_if, l.client_ll))
         note("server namespace %s, interface %s, link-local %s"
              % (l.server_ns, l.server_if, l.server_ll))
-        with Kea(l.server_ns, l.server_if, popen=l.popen):
+        with Kea(l.server_ns, l.server_if, popen=l.popen) as kea:
+            record("dir", kea.dir)
             note("kea-dhcp6 listens on %s, delegating /56 prefixes out of 2001:db8:1200::/40"
                  % l.server_if)
             argv_probe = [pdscout] + args + [l.client_if]
-            note("running: " + " ".join(shlex.quote(a) for a in argv_probe))
+            shown = [argv[1]] + argv_probe[1:]
+            note("running: " + " ".join(shlex.quote(a) for a in shown))
             print(flush=True)
             run = subprocess.run(["ip", "netns", "exec", l.client_ns] + argv_probe,
                                  stdin=subprocess.DEVNULL)

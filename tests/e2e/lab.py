@@ -48,6 +48,9 @@ What a lab offers (``self.lab`` in a LabTestCase, or ``with lab.Lab() as l``):
                          a socket created inside the server namespace, for
                          in-process servers (used by responder.Responder)
 
+Kea instead of the scripted responder: ``with kea.Kea(lab.server_ns,
+lab.server_if):`` (tests/e2e/kea.py).
+
 A lab is always removed: on leaving the with block (also through an
 exception), on SIGTERM/SIGINT/SIGHUP, and at interpreter exit.
 """
@@ -88,7 +91,23 @@ def unavailable_reason():
         return "the lab needs root (network namespaces and veth pairs)"
     if shutil.which("ip") is None:
         return "the lab needs iproute2's ip command"
-    return None
+    return _namespace_probe()
+
+
+_probe_result = []
+
+
+def _namespace_probe():
+    """Whether a network namespace can be made here (asked once)."""
+    if not _probe_result:
+        name = "pdscout-%d-%s-probe" % (os.getpid(), secrets.token_hex(3))
+        made = _run(["ip", "netns", "add", name], check=False)
+        if made.returncode == 0:
+            _run(["ip", "netns", "del", name], check=False)
+            _probe_result.append(None)
+        else:
+            _probe_result.append("cannot create a network namespace: " + made.stderr.strip())
+    return _probe_result[0]
 
 
 def require_lab(test_case=None):

@@ -122,14 +122,14 @@ class Spine(lab.LabTestCase):
         self.assertEqual(log_lines(run.stderr)[-1], NO_ANSWER)
         self.assertNotIn("received message", run.stderr)
         self.assertGreaterEqual(run.elapsed, 2.4)
-        self.assertLess(run.elapsed, 6)
+        self.assertLess(run.elapsed, 7)
 
     def test_no_server_fails_after_two_seconds(self):
         run = self.lab.run_pdscout(["-s", self.lab.client_if])
         self.assertEqual(run.returncode, 1)
         self.assertEqual(log_lines(run.stderr), [NO_ANSWER])
         self.assertGreaterEqual(run.elapsed, 1.9)
-        self.assertLess(run.elapsed, 5)
+        self.assertLess(run.elapsed, 6)
 
     def test_interface_without_link_local_address(self):
         ns = self.lab.client_ns

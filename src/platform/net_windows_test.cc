@@ -1,6 +1,7 @@
-// The operating-system layer's contract, checked against the real system on
-// whichever platform the tests are built for (Linux natively, Windows under
-// Wine). Only the loopback address is used.
+// The Windows platform layer against the real system (Wine in CI): loopback
+// only.
+#if defined(_WIN32)
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 namespace platform {
 namespace {
 
-TEST(NetContract, LookupsAgreeWithEnumeration) {
+TEST(WindowsInterfaces, EnumerationAndLookupsAgree) {
   auto all = Interfaces();
   ASSERT_TRUE(all) << all.error().message;
   std::set<int> indexes;
@@ -34,12 +35,18 @@ TEST(NetContract, LookupsAgreeWithEnumeration) {
   }
 }
 
-TEST(NetContract, UnknownInterfacesFail) {
-  EXPECT_FALSE(InterfaceByName("pdscout-no-such-interface"));
-  EXPECT_FALSE(InterfaceByName(""));
+TEST(WindowsInterfaces, UnknownNameAndIndexFail) {
+  for (const char* name : {"pdscout-none0", ""}) {
+    SCOPED_TRACE(name);
+    auto n = InterfaceByName(name);
+    ASSERT_FALSE(n);
+    EXPECT_EQ(n.error().message, "no such network interface");
+  }
   for (int index : {0, -1, 1 << 30}) {
     SCOPED_TRACE(index);
-    EXPECT_FALSE(InterfaceByIndex(index));
+    auto i = InterfaceByIndex(index);
+    ASSERT_FALSE(i);
+    EXPECT_EQ(i.error().message, "no such network interface");
   }
 }
 
@@ -60,7 +67,7 @@ std::pair<std::unique_ptr<UdpSocket>, uint16_t> listenLoopback() {
   return {nullptr, 0};
 }
 
-TEST(NetContract, DatagramsKeepTheirBytesUpTo1500) {
+TEST(WindowsUdp, DatagramsKeepTheirFirst1500Bytes) {
   auto [socket, port] = listenLoopback();
   ASSERT_NE(socket, nullptr) << "no free loopback port";
 
@@ -82,15 +89,33 @@ TEST(NetContract, DatagramsKeepTheirBytesUpTo1500) {
   }
 }
 
-TEST(NetContract, BindingATakenPortFails) {
+// The reason is the system's own text (Windows and Wine word it differently),
+// after the endpoint and the failing step.
+TEST(WindowsUdp, ErrorsNameTheEndpoint) {
   auto [socket, port] = listenLoopback();
   ASSERT_NE(socket, nullptr) << "no free loopback port";
-  auto second = ListenUdp(loopback(port));
-  ASSERT_FALSE(second);
-  EXPECT_FALSE(second.error().message.empty());
+  const std::string endpoint = "[::1]:" + std::to_string(port);
+
+  auto again = ListenUdp(loopback(port));
+  ASSERT_FALSE(again);
+  EXPECT_TRUE(again.error().message.starts_with("listen udp6 " + endpoint + ": bind: "))
+      << again.error().message;
+  EXPECT_GT(again.error().message.size(), ("listen udp6 " + endpoint + ": bind: ").size());
+
+  UdpEndpoint zoned = loopback(port);
+  zoned.zone = "pdscout-none0";
+  auto zone = ListenUdp(zoned);
+  ASSERT_FALSE(zone);
+  EXPECT_EQ(zone.error().message, "listen udp6 [::1%pdscout-none0]:" + std::to_string(port) +
+                                      ": no such network interface: pdscout-none0");
+  auto send = socket->SendTo(base::Bytes{1}, zoned);
+  ASSERT_FALSE(send);
+  EXPECT_EQ(send.error().message, "write udp6 " + endpoint + "->[::1%pdscout-none0]:" +
+                                      std::to_string(port) +
+                                      ": no such network interface: pdscout-none0");
 }
 
-TEST(NetContract, RandomBytesFillTheWholeBuffer) {
+TEST(WindowsRandom, FillsTheWholeBuffer) {
   // 64 zero bytes from a working source are as good as impossible; two draws
   // that agree would mean a fixed or unseeded source.
   std::array<uint8_t, 64> a{}, b{};
@@ -106,7 +131,7 @@ TEST(NetContract, RandomBytesFillTheWholeBuffer) {
   EXPECT_EQ(*none, 0u);
 }
 
-TEST(NetContract, LocalTimeIsACalendarTime) {
+TEST(WindowsClock, LocalTimeIsACalendarTime) {
   const base::LocalTime t = LocalNow();
   EXPECT_GE(t.year, 2020);
   EXPECT_TRUE(t.month >= 1 && t.month <= 12);
@@ -118,3 +143,5 @@ TEST(NetContract, LocalTimeIsACalendarTime) {
 
 }  // namespace
 }  // namespace platform
+
+#endif  // _WIN32
