@@ -77,17 +77,19 @@ Result<void> netlinkDump(int fd, uint16_t type, uint32_t seq, F&& each) {
   if (sent < 0) return posixError("netlink send", errno);
 
   // Dump replies come in datagrams of up to a page or so each; 32 KiB holds
-  // any of them.
-  std::vector<char> buf(32768);
+  // any of them. On the stack and left uninitialised: the kernel writes
+  // only what it sends, and a run takes several dumps before its SOLICIT
+  // leaves, so clearing and faulting in a fresh heap block each time shows.
+  alignas(nlmsghdr) char buf[32768];
   for (;;) {
     ssize_t n;
     do {
-      n = ::recv(fd, buf.data(), buf.size(), 0);
+      n = ::recv(fd, buf, sizeof buf, 0);
     } while (n < 0 && errno == EINTR);
     if (n < 0) return posixError("netlink receive", errno);
     if (n == 0) return Error{"netlink receive: connection closed"};
     int len = static_cast<int>(n);
-    for (auto* nh = reinterpret_cast<nlmsghdr*>(buf.data()); NLMSG_OK(nh, len);
+    for (auto* nh = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(nh, len);
          nh = NLMSG_NEXT(nh, len)) {
       if (nh->nlmsg_seq != seq) continue;
       if (nh->nlmsg_type == NLMSG_DONE) return {};
