@@ -78,4 +78,12 @@ base::LocalTime LocalNow();
 // the micro sign of durations shows as written.
 void InitConsole();
 
+// Process-wide settings, made first thing in main while only one thread
+// runs. Linux: one malloc arena for the whole process. glibc gives every
+// further thread an arena of its own at its first allocation, reserving and
+// trimming address space while the main thread works; the probe's receive
+// thread allocates one datagram buffer per read, for which that set-up costs
+// more than it saves. Windows: nothing to do.
+void InitProcess();
+
 }  // namespace platform

@@ -177,40 +177,49 @@ std::string endpointText(const UdpEndpoint& e) {
   return s;
 }
 
-Result<sockaddr_in6> sockAddr(const UdpEndpoint& e) {
-  auto scope = zoneIndex(e.zone);
-  if (!scope) return scope.error();
+sockaddr_in6 sockAddrIn(const UdpEndpoint& e, uint32_t scope) {
   sockaddr_in6 sa{};
   sa.sin6_family = AF_INET6;
   sa.sin6_port = htons(e.port);
   auto a = utils::To16(e.ip);
   std::memcpy(&sa.sin6_addr, a.data(), 16);
-  sa.sin6_scope_id = *scope;
+  sa.sin6_scope_id = scope;
   return sa;
+}
+
+Result<sockaddr_in6> sockAddr(const UdpEndpoint& e) {
+  auto scope = zoneIndex(e.zone);
+  if (!scope) return scope.error();
+  return sockAddrIn(e, *scope);
 }
 
 class LinuxUdpSocket final : public UdpSocket {
  public:
-  LinuxUdpSocket(int fd, std::string local) : fd_(fd), local_(std::move(local)) {}
+  // `zone` and `scope` are those the socket was bound with.
+  LinuxUdpSocket(int fd, std::string local, std::string zone, uint32_t scope)
+      : fd_(fd), local_(std::move(local)), zone_(std::move(zone)), scope_(scope) {}
   ~LinuxUdpSocket() override { ::close(fd_); }
 
   Result<void> SendTo(base::ByteView datagram, const UdpEndpoint& to) override {
-    std::string context = "write udp6 " + local_ + "->" + endpointText(to);
-    auto sa = sockAddr(to);
-    if (!sa) return Error{context + ": " + sa.error().message};
+    // The error context is put together only when there is an error.
+    auto context = [&] { return "write udp6 " + local_ + "->" + endpointText(to); };
+    // The bound zone's index was taken when binding; a socket bound in a
+    // zone cannot outlive that interface's index anyway.
+    Result<sockaddr_in6> sa = to.zone == zone_ ? sockAddrIn(to, scope_) : sockAddr(to);
+    if (!sa) return Error{context() + ": " + sa.error().message};
     if (to.ip.size == 16 && to.ip.bytes[0] == 0xff) {
       // Multicast leaves through the zone's interface, not the routing
       // table's choice.
       int ifindex = static_cast<int>(sa->sin6_scope_id);
       if (::setsockopt(fd_, IPPROTO_IPV6, IPV6_MULTICAST_IF, &ifindex, sizeof ifindex) < 0)
-        return posixError(context + ": setsockopt IPV6_MULTICAST_IF", errno);
+        return posixError(context() + ": setsockopt IPV6_MULTICAST_IF", errno);
     }
     ssize_t n;
     do {
       n = ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&*sa),
                    sizeof *sa);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) return posixError(context, errno);
+    if (n < 0) return posixError(context(), errno);
     return {};
   }
 
@@ -228,6 +237,8 @@ class LinuxUdpSocket final : public UdpSocket {
  private:
   const int fd_;
   const std::string local_;
+  const std::string zone_;
+  const uint32_t scope_;
 };
 
 }  // namespace
@@ -258,8 +269,8 @@ Result<std::unique_ptr<UdpSocket>> ListenUdp(const UdpEndpoint& local) {
   if (fd.get() < 0) return posixError(context + ": socket", errno);
   if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&*sa), sizeof *sa) < 0)
     return posixError(context + ": bind", errno);
-  return std::unique_ptr<UdpSocket>(
-      std::make_unique<LinuxUdpSocket>(fd.release(), endpointText(local)));
+  return std::unique_ptr<UdpSocket>(std::make_unique<LinuxUdpSocket>(
+      fd.release(), endpointText(local), local.zone, sa->sin6_scope_id));
 }
 
 Result<size_t> RandomBytes(std::span<uint8_t> out) {

@@ -50,12 +50,27 @@ void write(std::FILE* out, std::string_view text) {
   exitWith(1);
 }
 
+// The sink of a silent run writes nothing. Its report line still carries the
+// local time, and the first reading of the local time loads the time zone;
+// taking that reading as the SOLICIT leaves hides it behind the server's
+// answer instead of adding it after the reply.
+class SilentRunSink final : public dhcp6::TraceSink {
+ public:
+  void TraceMessage(std::string_view, const dhcp6::ClientServerMessage&) override {
+    (void)platform::LocalNow();
+  }
+
+ protected:
+  void traceText(std::string) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Nothing is held back: every piece is written whole and at once, so
   // stdout and the diagnostic stream interleave in program order.
   platform::InitConsole();
+  platform::InitProcess();
 
   // The interface snapshot serves the usage text; taken before any option
   // is looked at.
@@ -94,8 +109,11 @@ int main(int argc, char** argv) {
   auto client = dhcp6::NewExchangeClient(
       ifc->name, {dhcp6::WithTimeout(std::chrono::seconds(2)), dhcp6::WithAttempts(1)});
   if (!client) fatal(client.error().message);
-  if (!options.silent)
+  if (options.silent) {
+    (*client)->SetTraceSink(std::make_shared<SilentRunSink>());
+  } else {
     (*client)->SetTraceSink(std::make_shared<dhcp6::LoggingSink>(platform::LocalNow));
+  }
   (*client)->SetDestination(dhcp6::AllServersEndpoint(ifc->name));
 
   const std::vector<dhcp6::MessageModifier> modifiers = {

@@ -1,0 +1,8 @@
+#include "platform/net.h"
+
+namespace platform {
+
+// The C runtime's heap is shared by all threads already.
+void InitProcess() {}
+
+}  // namespace platform
