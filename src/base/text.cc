@@ -276,23 +276,59 @@ void AppendByteListText(std::string& out, ByteView bytes) {
   out.resize(static_cast<size_t>(p - out.data()));
 }
 
+namespace {
+
+// Grows `out` by n bytes and returns where they start, for texts whose
+// length is known before they are written.
+char* grow(std::string& out, size_t n) {
+  const size_t start = out.size();
+  out.resize(start + n);
+  return out.data() + start;
+}
+
+char* putHexDigits(char* p, ByteView bytes) {
+  for (uint8_t b : bytes) {
+    *p++ = kHex[b >> 4];
+    *p++ = kHex[b & 15];
+  }
+  return p;
+}
+
+}  // namespace
+
 std::string HexByteText(ByteView bytes) {
-  if (bytes.empty()) return {};
   std::string out;
-  out.reserve(2 + 2 * bytes.size());
-  out += "0x";
-  for (uint8_t b : bytes) appendHex(out, b);
+  AppendHexByteText(out, bytes);
   return out;
+}
+
+void AppendHexByteText(std::string& out, ByteView bytes) {
+  if (bytes.empty()) return;
+  char* p = grow(out, 2 + 2 * bytes.size());
+  *p++ = '0';
+  *p++ = 'x';
+  putHexDigits(p, bytes);
+}
+
+void AppendHexDigits(std::string& out, ByteView bytes) {
+  if (bytes.empty()) return;
+  putHexDigits(grow(out, 2 * bytes.size()), bytes);
 }
 
 std::string HwAddrText(ByteView bytes) {
   std::string out;
-  out.reserve(3 * bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out += ':';
-    appendHex(out, bytes[i]);
-  }
+  AppendHwAddrText(out, bytes);
   return out;
+}
+
+void AppendHwAddrText(std::string& out, ByteView bytes) {
+  if (bytes.empty()) return;
+  char* p = grow(out, 3 * bytes.size() - 1);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i) *p++ = ':';
+    *p++ = kHex[bytes[i] >> 4];
+    *p++ = kHex[bytes[i] & 15];
+  }
 }
 
 std::string CommaList(std::span<const std::string> items) { return joined(items, ", "); }
@@ -354,14 +390,28 @@ std::string Quote(std::string_view text) {
 
 namespace {
 
-// Appends v as an integer part and, when frac_digits of it are a fraction
+// Writes v in decimal at p and returns the end.
+char* putDecimal(char* p, uint64_t v) {
+  char buf[20];
+  char* end = buf + sizeof buf;
+  char* q = end;
+  do {
+    *--q = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  const size_t n = static_cast<size_t>(end - q);
+  std::memcpy(p, q, n);
+  return p + n;
+}
+
+// Writes v as an integer part and, when frac_digits of it are a fraction
 // that is not zero, "." and those digits without trailing zeros.
-void appendFraction(std::string& out, uint64_t v, int frac_digits) {
+char* putFraction(char* p, uint64_t v, int frac_digits) {
   uint64_t scale = 1;
   for (int i = 0; i < frac_digits; ++i) scale *= 10;
-  AppendDecimal(out, v / scale);
+  p = putDecimal(p, v / scale);
   uint64_t frac = v % scale;
-  if (frac == 0) return;
+  if (frac == 0) return p;
   char digits[19];
   for (int i = frac_digits - 1; i >= 0; --i) {
     digits[i] = static_cast<char>('0' + frac % 10);
@@ -369,48 +419,63 @@ void appendFraction(std::string& out, uint64_t v, int frac_digits) {
   }
   size_t n = static_cast<size_t>(frac_digits);
   while (digits[n - 1] == '0') --n;
-  out += '.';
-  out.append(digits, n);
+  *p++ = '.';
+  std::memcpy(p, digits, n);
+  return p + n;
+}
+
+char* putText(char* p, std::string_view s) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
 }
 
 }  // namespace
 
 std::string DurationText(Duration d) {
-  int64_t n = d.count();
-  if (n == 0) return "0s";
   std::string out;
+  AppendDurationText(out, d);
+  return out;
+}
+
+void AppendDurationText(std::string& out, Duration d) {
+  int64_t n = d.count();
+  if (n == 0) {
+    out += "0s";
+    return;
+  }
+  // Put together on the stack and appended at once. The longest text,
+  // "-2562047h47m16.854775808s", is 25 bytes.
+  char buf[48];
+  char* p = buf;
   // The magnitude of the most negative count still fits an unsigned 64 bits.
   uint64_t u = static_cast<uint64_t>(n);
   if (n < 0) {
-    out += '-';
+    *p++ = '-';
     u = ~u + 1;
   }
   constexpr uint64_t kMicro = 1000, kMilli = 1000 * kMicro, kSecond = 1000 * kMilli;
   if (u < kSecond) {
     if (u >= kMilli) {
-      appendFraction(out, u, 6);
-      out += "ms";
+      p = putText(putFraction(p, u, 6), "ms");
     } else if (u >= kMicro) {
-      appendFraction(out, u, 3);
-      out += "\xc2\xb5s";
+      p = putText(putFraction(p, u, 3), "\xc2\xb5s");
     } else {
-      AppendDecimal(out, u);
-      out += "ns";
+      p = putText(putDecimal(p, u), "ns");
     }
-    return out;
+  } else {
+    uint64_t s = u / kSecond;
+    if (s >= 3600) {
+      p = putDecimal(p, s / 3600);
+      *p++ = 'h';
+    }
+    if (s >= 60) {
+      p = putDecimal(p, s / 60 % 60);
+      *p++ = 'm';
+    }
+    p = putFraction(p, (s % 60) * kSecond + u % kSecond, 9);
+    *p++ = 's';
   }
-  uint64_t s = u / kSecond;
-  if (s >= 3600) {
-    AppendDecimal(out, s / 3600);
-    out += 'h';
-  }
-  if (s >= 60) {
-    AppendDecimal(out, s / 60 % 60);
-    out += 'm';
-  }
-  appendFraction(out, (s % 60) * kSecond + u % kSecond, 9);
-  out += 's';
-  return out;
+  out.append(buf, static_cast<size_t>(p - buf));
 }
 
 }  // namespace base

@@ -6,13 +6,19 @@ namespace utils {
 
 namespace {
 
-constexpr std::string_view kAll = "12345678";
-
-bool shows(std::string_view list, int part) {
-  return list.find(static_cast<char>('0' + part)) != std::string_view::npos;
+// The parts a show-list selects, bit k-1 for part k, found once per text
+// instead of once per part.
+unsigned shownParts(std::string_view list) {
+  unsigned bits = 0;
+  for (char c : list)
+    if (c >= '1' && c <= '8') bits |= 1u << (c - '1');
+  return bits;
 }
 
-// The texts are put together in a small buffer and appended at once.
+constexpr unsigned kAll = 0xff;
+
+// Texts are written into a stack buffer and appended at once. The longest,
+// eight hidden or four-digit groups and seven colons, is 39 bytes.
 struct TextBuffer {
   char data[48];
   size_t size = 0;
@@ -22,12 +28,12 @@ struct TextBuffer {
   }
 };
 
-void appendV4(std::string& out, base::ByteView b, std::string_view show4) {
+void appendV4(std::string& out, const uint8_t* b, unsigned shown) {
   TextBuffer t;
-  for (int k = 1; k <= 4; ++k) {
-    if (k > 1) t.Add('.');
-    if (shows(show4, k)) {
-      const unsigned v = b[k - 1];
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0) t.Add('.');
+    if (shown >> k & 1) {
+      const unsigned v = b[k];
       if (v >= 100) t.Add(static_cast<char>('0' + v / 100));
       if (v >= 10) t.Add(static_cast<char>('0' + v / 10 % 10));
       t.Add(static_cast<char>('0' + v % 10));
@@ -39,48 +45,52 @@ void appendV4(std::string& out, base::ByteView b, std::string_view show4) {
 }
 
 // A group in lowercase hex without leading zeros.
-void addGroup(TextBuffer& t, uint16_t v) {
+void addGroup(TextBuffer& t, unsigned v) {
   constexpr char kHex[] = "0123456789abcdef";
-  bool started = false;
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    const int nibble = v >> shift & 15;
-    started = started || nibble != 0 || shift == 0;
-    if (started) t.Add(kHex[nibble]);
-  }
+  if (v >= 0x1000) t.Add(kHex[v >> 12]);
+  if (v >= 0x100) t.Add(kHex[v >> 8 & 15]);
+  if (v >= 0x10) t.Add(kHex[v >> 4 & 15]);
+  t.Add(kHex[v & 15]);
 }
 
-void appendV6(std::string& out, base::ByteView b, std::string_view show6) {
-  uint16_t g[8];
-  for (int i = 0; i < 8; ++i) g[i] = static_cast<uint16_t>(b[2 * i] << 8 | b[2 * i + 1]);
+void appendV6(std::string& out, const uint8_t* b, unsigned shown) {
+  unsigned g[8];
+  for (int i = 0; i < 8; ++i) g[i] = unsigned{b[2 * i]} << 8 | b[2 * i + 1];
   // The leftmost longest run of zero groups, used only when two or more long.
-  int best_start = -1, best_len = 0;
+  int best_start = -1, best_len = 1;
   for (int i = 0; i < 8;) {
     if (g[i] != 0) {
       ++i;
       continue;
     }
-    int j = i;
+    int j = i + 1;
     while (j < 8 && g[j] == 0) ++j;
     if (j - i > best_len) best_start = i, best_len = j - i;
     i = j;
   }
-  if (best_len < 2) best_start = -1;
+  const int best_end = best_start + best_len;
 
   TextBuffer t;
   for (int i = 0; i < 8; ++i) {
     if (i == best_start) {
       t.Add("::");
-      i += best_len - 1;
+      i = best_end - 1;
       continue;
     }
-    if (i > 0 && !(best_start >= 0 && i == best_start + best_len)) t.Add(':');
-    if (shows(show6, i + 1)) {
+    if (i > 0 && i != best_end) t.Add(':');
+    if (shown >> i & 1) {
       addGroup(t, g[i]);
     } else {
       t.Add("xxxx");
     }
   }
   out.append(t.data, t.size);
+}
+
+bool isV4Mapped(const uint8_t* b) {
+  for (int i = 0; i < 10; ++i)
+    if (b[i] != 0) return false;
+  return b[10] == 0xff && b[11] == 0xff;
 }
 
 }  // namespace
@@ -134,26 +144,25 @@ std::array<uint8_t, 16> To16(const IP& ip) {
 
 namespace {
 
-void appendAnonymizedIP(std::string& out, base::ByteView addr, std::string_view show4,
-                        std::string_view show6) {
+void appendAnonymizedIP(std::string& out, base::ByteView addr, unsigned show4, unsigned show6) {
   if (addr.empty()) {
     out += "<nil>";
   } else if (addr.size() == 4) {
-    appendV4(out, addr, show4);
+    appendV4(out, addr.data(), show4);
   } else if (addr.size() == 16) {
-    if (IP(addr).IsV4Mapped()) {
-      appendV4(out, addr.subspan(12), show4);
+    if (isV4Mapped(addr.data())) {
+      appendV4(out, addr.data() + 12, show4);
     } else {
-      appendV6(out, addr, show6);
+      appendV6(out, addr.data(), show6);
     }
   } else {
     out += '?';
-    out += base::HexByteText(addr).substr(2);
+    base::AppendHexDigits(out, addr);
   }
 }
 
-void appendAnonymizedIPNet(std::string& out, const std::optional<IPNet>& net,
-                           std::string_view show4, std::string_view show6) {
+void appendAnonymizedIPNet(std::string& out, const std::optional<IPNet>& net, unsigned show4,
+                           unsigned show6) {
   if (!net) {
     out += "<nil>";
     return;
@@ -168,7 +177,7 @@ void appendAnonymizedIPNet(std::string& out, const std::optional<IPNet>& net,
   if (auto len = PrefixLength(nm->mask.View())) {
     base::AppendDecimal(out, static_cast<uint64_t>(*len));
   } else {
-    out += base::HexByteText(nm->mask.View()).substr(2);
+    base::AppendHexDigits(out, nm->mask.View());
   }
 }
 
@@ -176,7 +185,7 @@ void appendAnonymizedIPNet(std::string& out, const std::optional<IPNet>& net,
 
 std::string AnonymizeIP(base::ByteView addr, std::string_view show4, std::string_view show6) {
   std::string out;
-  appendAnonymizedIP(out, addr, show4, show6);
+  appendAnonymizedIP(out, addr, shownParts(show4), shownParts(show6));
   return out;
 }
 
@@ -205,13 +214,21 @@ std::optional<NetworkNumberAndMask> networkNumberAndMask(const IPNet& net) {
 std::string AnonymizeIPNet(const std::optional<IPNet>& net, std::string_view show4,
                            std::string_view show6) {
   std::string out;
-  appendAnonymizedIPNet(out, net, show4, show6);
+  appendAnonymizedIPNet(out, net, shownParts(show4), shownParts(show6));
   return out;
 }
 
-std::string IPText(base::ByteView addr) { return AnonymizeIP(addr, kAll, kAll); }
+std::string IPText(base::ByteView addr) {
+  std::string out;
+  appendAnonymizedIP(out, addr, kAll, kAll);
+  return out;
+}
 
-std::string IPNetText(const std::optional<IPNet>& net) { return AnonymizeIPNet(net, kAll, kAll); }
+std::string IPNetText(const std::optional<IPNet>& net) {
+  std::string out;
+  appendAnonymizedIPNet(out, net, kAll, kAll);
+  return out;
+}
 
 void AppendIPText(std::string& out, base::ByteView addr) {
   appendAnonymizedIP(out, addr, kAll, kAll);
