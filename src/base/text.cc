@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -245,7 +246,7 @@ void AppendDecimal(std::string& out, uint64_t v) {
     *--p = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v != 0);
-  out.append(p, end);
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 std::string BracketedList(std::span<const std::string> items) {
@@ -258,20 +259,47 @@ std::string ByteListText(ByteView bytes) {
   return out;
 }
 
+namespace {
+
+// Every byte value as a space and its decimal digits, padded to four
+// characters, and how many of them count.
+struct ByteItem {
+  char text[4];
+  uint8_t size;
+};
+
+constexpr std::array<ByteItem, 256> makeByteItems() {
+  std::array<ByteItem, 256> items{};
+  for (unsigned b = 0; b < 256; ++b) {
+    ByteItem& item = items[b];
+    uint8_t n = 0;
+    item.text[n++] = ' ';
+    if (b >= 100) item.text[n++] = static_cast<char>('0' + b / 100);
+    if (b >= 10) item.text[n++] = static_cast<char>('0' + b / 10 % 10);
+    item.text[n++] = static_cast<char>('0' + b % 10);
+    item.size = n;
+  }
+  return items;
+}
+
+constexpr std::array<ByteItem, 256> kByteItems = makeByteItems();
+
+}  // namespace
+
 void AppendByteListText(std::string& out, ByteView bytes) {
   // Written straight into the text, made as long as the longest list of
-  // that many bytes and cut to what was written.
+  // that many bytes and cut to what was written. Every item is written
+  // whole with its leading space; the first one's space becomes the "[".
   const size_t start = out.size();
   out.resize(start + 2 + 4 * bytes.size());
-  char* p = out.data() + start;
-  *p++ = '[';
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i) *p++ = ' ';
-    const unsigned b = bytes[i];
-    if (b >= 100) *p++ = static_cast<char>('0' + b / 100);
-    if (b >= 10) *p++ = static_cast<char>('0' + b / 10 % 10);
-    *p++ = static_cast<char>('0' + b % 10);
+  char* const first = out.data() + start;
+  char* p = first;
+  for (uint8_t b : bytes) {
+    std::memcpy(p, kByteItems[b].text, 4);
+    p += kByteItems[b].size;
   }
+  if (p == first) ++p;
+  *first = '[';
   *p++ = ']';
   out.resize(static_cast<size_t>(p - out.data()));
 }
@@ -392,6 +420,11 @@ namespace {
 
 // Writes v in decimal at p and returns the end.
 char* putDecimal(char* p, uint64_t v) {
+  if (v < 100) {
+    if (v >= 10) *p++ = static_cast<char>('0' + v / 10);
+    *p++ = static_cast<char>('0' + v % 10);
+    return p;
+  }
   char buf[20];
   char* end = buf + sizeof buf;
   char* q = end;
@@ -399,9 +432,8 @@ char* putDecimal(char* p, uint64_t v) {
     *--q = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v != 0);
-  const size_t n = static_cast<size_t>(end - q);
-  std::memcpy(p, q, n);
-  return p + n;
+  while (q != end) *p++ = *q++;
+  return p;
 }
 
 // Writes v as an integer part and, when frac_digits of it are a fraction
@@ -420,13 +452,13 @@ char* putFraction(char* p, uint64_t v, int frac_digits) {
   size_t n = static_cast<size_t>(frac_digits);
   while (digits[n - 1] == '0') --n;
   *p++ = '.';
-  std::memcpy(p, digits, n);
-  return p + n;
+  for (size_t i = 0; i < n; ++i) *p++ = digits[i];
+  return p;
 }
 
 char* putText(char* p, std::string_view s) {
-  std::memcpy(p, s.data(), s.size());
-  return p + s.size();
+  for (char c : s) *p++ = c;
+  return p;
 }
 
 }  // namespace
@@ -472,7 +504,9 @@ void AppendDurationText(std::string& out, Duration d) {
       p = putDecimal(p, s / 60 % 60);
       *p++ = 'm';
     }
-    p = putFraction(p, (s % 60) * kSecond + u % kSecond, 9);
+    const uint64_t frac = u % kSecond;
+    // Whole seconds, the usual case, need no fraction.
+    p = frac == 0 ? putDecimal(p, s % 60) : putFraction(p, (s % 60) * kSecond + frac, 9);
     *p++ = 's';
   }
   out.append(buf, static_cast<size_t>(p - buf));

@@ -1,5 +1,8 @@
 #include "utils/anonymize.h"
 
+#include <array>
+#include <cstdint>
+
 #include "base/text.h"
 
 namespace utils {
@@ -17,74 +20,98 @@ unsigned shownParts(std::string_view list) {
 
 constexpr unsigned kAll = 0xff;
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
 // Texts are written into a stack buffer and appended at once. The longest,
-// eight hidden or four-digit groups and seven colons, is 39 bytes.
-struct TextBuffer {
-  char data[48];
-  size_t size = 0;
-  void Add(char c) { data[size++] = c; }
-  void Add(std::string_view s) {
-    for (char c : s) data[size++] = c;
-  }
-};
+// an IPv6 text of eight four-character groups and seven colons, is 39 bytes.
+using TextBuffer = char[48];
+
+char* putV4Octet(char* p, unsigned v) {
+  if (v >= 100) *p++ = static_cast<char>('0' + v / 100);
+  if (v >= 10) *p++ = static_cast<char>('0' + v / 10 % 10);
+  *p++ = static_cast<char>('0' + v % 10);
+  return p;
+}
 
 void appendV4(std::string& out, const uint8_t* b, unsigned shown) {
   TextBuffer t;
+  char* p = t;
   for (int k = 0; k < 4; ++k) {
-    if (k > 0) t.Add('.');
+    if (k > 0) *p++ = '.';
     if (shown >> k & 1) {
-      const unsigned v = b[k];
-      if (v >= 100) t.Add(static_cast<char>('0' + v / 100));
-      if (v >= 10) t.Add(static_cast<char>('0' + v / 10 % 10));
-      t.Add(static_cast<char>('0' + v % 10));
+      p = putV4Octet(p, b[k]);
     } else {
-      t.Add("xxx");
+      *p++ = 'x', *p++ = 'x', *p++ = 'x';
     }
   }
-  out.append(t.data, t.size);
+  out.append(t, static_cast<size_t>(p - t));
 }
 
 // A group in lowercase hex without leading zeros.
-void addGroup(TextBuffer& t, unsigned v) {
-  constexpr char kHex[] = "0123456789abcdef";
-  if (v >= 0x1000) t.Add(kHex[v >> 12]);
-  if (v >= 0x100) t.Add(kHex[v >> 8 & 15]);
-  if (v >= 0x10) t.Add(kHex[v >> 4 & 15]);
-  t.Add(kHex[v & 15]);
+char* putGroup(char* p, unsigned v) {
+  if (v >= 0x1000) *p++ = kHexDigits[v >> 12];
+  if (v >= 0x100) *p++ = kHexDigits[v >> 8 & 15];
+  if (v >= 0x10) *p++ = kHexDigits[v >> 4 & 15];
+  *p++ = kHexDigits[v & 15];
+  return p;
 }
+
+// The run of zero groups that "::" stands for, per set of zero groups (bit
+// i for group i): the leftmost longest run of two or more, else none.
+struct ZeroRun {
+  int8_t start = -1;
+  int8_t end = -1;
+};
+
+constexpr std::array<ZeroRun, 256> makeZeroRuns() {
+  std::array<ZeroRun, 256> runs{};
+  for (unsigned zeros = 0; zeros < 256; ++zeros) {
+    int best_len = 1;
+    for (int i = 0; i < 8;) {
+      if (!(zeros >> i & 1)) {
+        ++i;
+        continue;
+      }
+      int j = i + 1;
+      while (j < 8 && (zeros >> j & 1)) ++j;
+      if (j - i > best_len) {
+        best_len = j - i;
+        runs[zeros] = ZeroRun{static_cast<int8_t>(i), static_cast<int8_t>(j)};
+      }
+      i = j;
+    }
+  }
+  return runs;
+}
+
+constexpr std::array<ZeroRun, 256> kZeroRuns = makeZeroRuns();
 
 void appendV6(std::string& out, const uint8_t* b, unsigned shown) {
   unsigned g[8];
-  for (int i = 0; i < 8; ++i) g[i] = unsigned{b[2 * i]} << 8 | b[2 * i + 1];
-  // The leftmost longest run of zero groups, used only when two or more long.
-  int best_start = -1, best_len = 1;
-  for (int i = 0; i < 8;) {
-    if (g[i] != 0) {
-      ++i;
-      continue;
-    }
-    int j = i + 1;
-    while (j < 8 && g[j] == 0) ++j;
-    if (j - i > best_len) best_start = i, best_len = j - i;
-    i = j;
+  unsigned zeros = 0;  // bit i set when group i is zero
+  for (int i = 0; i < 8; ++i) {
+    g[i] = unsigned{b[2 * i]} << 8 | b[2 * i + 1];
+    zeros |= unsigned{g[i] == 0} << i;
   }
-  const int best_end = best_start + best_len;
+  const int best_start = kZeroRuns[zeros].start;
+  const int best_end = kZeroRuns[zeros].end;
 
   TextBuffer t;
+  char* p = t;
   for (int i = 0; i < 8; ++i) {
     if (i == best_start) {
-      t.Add("::");
+      *p++ = ':', *p++ = ':';
       i = best_end - 1;
       continue;
     }
-    if (i > 0 && i != best_end) t.Add(':');
+    if (i > 0 && i != best_end) *p++ = ':';
     if (shown >> i & 1) {
-      addGroup(t, g[i]);
+      p = putGroup(p, g[i]);
     } else {
-      t.Add("xxxx");
+      *p++ = 'x', *p++ = 'x', *p++ = 'x', *p++ = 'x';
     }
   }
-  out.append(t.data, t.size);
+  out.append(t, static_cast<size_t>(p - t));
 }
 
 bool isV4Mapped(const uint8_t* b) {
