@@ -406,7 +406,7 @@ void ReindentTail(std::string& text, size_t from, int spaces) {
   // The matches cannot overlap, so they are every occurrence. Their places
   // are kept for the backward pass that moves the text apart; more than
   // fit here take the copying way.
-  size_t at[64];
+  size_t at[256];
   size_t n = 0;
   for (size_t p = text.find(kFrom, from); p != std::string::npos; p = text.find(kFrom, p + 3)) {
     if (n == std::size(at) || spaces < 2) {

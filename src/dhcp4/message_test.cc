@@ -385,7 +385,7 @@ TEST(Dhcp4Message, EncodingCutsWhatTheFieldsCannotHold) {
 // keeps places for.
 TEST(Dhcp4Message, ReindentTailAgreesWithReindent) {
   std::string many;
-  for (int i = 0; i < 70; ++i) many += "\n  line";
+  for (int i = 0; i < 300; ++i) many += "\n  line";
   const char* texts[] = {
       "",
       "no newline",
