@@ -203,8 +203,8 @@ class Bytes {
       data_ = other.data_;
       cap_ = other.cap_;
     } else {
-      // The whole inline area, a fixed-size copy the compiler does in a few
-      // moves; bytes past the size are never read as contents.
+      // The whole inline area: a fixed-size copy is a few moves, where one
+      // of the contents' size is a call.
       std::memcpy(inline_, other.inline_, kInline);
     }
     size_ = other.size_;
@@ -246,7 +246,7 @@ class Bytes {
   uint8_t* data_ = inline_;
   uint32_t size_ = 0;
   uint32_t cap_ = kInline;
-  uint8_t inline_[kInline];
+  uint8_t inline_[kInline]{};  // zeroed, so that moving may copy all of it
 };
 
 }  // namespace base
