@@ -59,9 +59,9 @@ platform::UdpEndpoint AllServersEndpoint(std::string zone) {
 // signal, and a stop request of the waiting exchange.
 struct ExchangeClient::Pending {
   std::mutex mu;
-  std::condition_variable cv;              // queue changed, done raised or stop asked
-  std::deque<ClientServerMessage> queue;   // guarded by mu; at most kQueueCapacity
-  bool done = false;                       // guarded by mu; raised once
+  std::condition_variable cv;             // queue changed, done raised or stop asked
+  std::deque<ClientServerMessage> queue;  // guarded by mu; at most kQueueCapacity
+  bool done = false;                      // guarded by mu; raised once
 };
 
 // What the client and its receive task share.

@@ -283,17 +283,18 @@ Result<sockaddr_in6> sockAddr(const UdpEndpoint& e) {
 
 class LinuxUdpSocket final : public UdpSocket {
  public:
-  // `zone` and `scope` are those the socket was bound with.
-  LinuxUdpSocket(int fd, std::string local, std::string zone, uint32_t scope)
-      : fd_(fd), local_(std::move(local)), zone_(std::move(zone)), scope_(scope) {}
+  // `local` is the endpoint the socket was bound to, `scope` its zone's
+  // index.
+  LinuxUdpSocket(int fd, UdpEndpoint local, uint32_t scope)
+      : fd_(fd), local_(std::move(local)), scope_(scope) {}
   ~LinuxUdpSocket() override { ::close(fd_); }
 
   Result<void> SendTo(base::ByteView datagram, const UdpEndpoint& to) override {
     // The error context is put together only when there is an error.
-    auto context = [&] { return "write udp6 " + local_ + "->" + endpointText(to); };
+    auto context = [&] { return "write udp6 " + endpointText(local_) + "->" + endpointText(to); };
     // The bound zone's index was taken when binding; a socket bound in a
     // zone cannot outlive that interface's index anyway.
-    Result<sockaddr_in6> sa = to.zone == zone_ ? sockAddrIn(to, scope_) : sockAddr(to);
+    Result<sockaddr_in6> sa = to.zone == local_.zone ? sockAddrIn(to, scope_) : sockAddr(to);
     if (!sa) return Error{context() + ": " + sa.error().message};
     if (to.ip.size == 16 && to.ip.bytes[0] == 0xff) {
       // Multicast leaves through the zone's interface, not the routing
@@ -317,15 +318,14 @@ class LinuxUdpSocket final : public UdpSocket {
     do {
       n = ::recv(fd_, buf.data(), buf.size(), 0);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) return posixError("read udp6 " + local_, errno);
+    if (n < 0) return posixError("read udp6 " + endpointText(local_), errno);
     buf.resize(static_cast<size_t>(n));
     return buf;
   }
 
  private:
   const int fd_;
-  const std::string local_;
-  const std::string zone_;
+  const UdpEndpoint local_;  // its text is put together only for an error
   const uint32_t scope_;
 };
 
@@ -347,16 +347,16 @@ Result<InterfaceInfo> InterfaceByIndex(int index) {
 }
 
 Result<std::unique_ptr<UdpSocket>> ListenUdp(const UdpEndpoint& local) {
-  std::string local_text = endpointText(local);
-  auto context = [&] { return "listen udp6 " + local_text; };
+  // The endpoint's text is put together only when there is an error.
+  auto context = [&] { return "listen udp6 " + endpointText(local); };
   auto sa = sockAddr(local);
   if (!sa) return Error{context() + ": " + sa.error().message};
   Fd fd(::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
   if (fd.get() < 0) return posixError(context() + ": socket", errno);
   if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&*sa), sizeof *sa) < 0)
     return posixError(context() + ": bind", errno);
-  return std::unique_ptr<UdpSocket>(std::make_unique<LinuxUdpSocket>(
-      fd.release(), std::move(local_text), local.zone, sa->sin6_scope_id));
+  return std::unique_ptr<UdpSocket>(
+      std::make_unique<LinuxUdpSocket>(fd.release(), local, sa->sin6_scope_id));
 }
 
 Result<size_t> RandomBytes(std::span<uint8_t> out) {

@@ -50,8 +50,8 @@ TEST(LinuxInterfaces, LoopbackAddressesWithPrefixLengths) {
 TEST(LinuxInterfaces, UnknownNameAndIndexFail) {
   // Besides a name nobody has: names no interface can have, among them one
   // that is "lo" up to a NUL byte and one a byte too long for the kernel.
-  const std::string names[] = {"pdscout-none0", "", std::string("lo\0x", 4),
-                               "pdscout-none0123", std::string(300, 'l')};
+  const std::string names[] = {"pdscout-none0", "", std::string("lo\0x", 4), "pdscout-none0123",
+                               std::string(300, 'l')};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     auto n = InterfaceByName(name);
