@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/inline_bytes.h"
 #include "base/result.h"
 
 namespace base {
 
-using Bytes = std::vector<uint8_t>;
 using ByteView = std::span<const uint8_t>;
 
 inline Bytes ToBytes(ByteView v) { return Bytes(v.begin(), v.end()); }

@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -245,7 +246,7 @@ void AppendDecimal(std::string& out, uint64_t v) {
     *--p = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v != 0);
-  out.append(p, end);
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 std::string BracketedList(std::span<const std::string> items) {
@@ -258,41 +259,104 @@ std::string ByteListText(ByteView bytes) {
   return out;
 }
 
+namespace {
+
+// Every byte value as a space and its decimal digits, padded to four
+// characters, and how many of them count.
+struct ByteItem {
+  char text[4];
+  uint8_t size;
+};
+
+constexpr std::array<ByteItem, 256> makeByteItems() {
+  std::array<ByteItem, 256> items{};
+  for (unsigned b = 0; b < 256; ++b) {
+    ByteItem& item = items[b];
+    uint8_t n = 0;
+    item.text[n++] = ' ';
+    if (b >= 100) item.text[n++] = static_cast<char>('0' + b / 100);
+    if (b >= 10) item.text[n++] = static_cast<char>('0' + b / 10 % 10);
+    item.text[n++] = static_cast<char>('0' + b % 10);
+    item.size = n;
+  }
+  return items;
+}
+
+constexpr std::array<ByteItem, 256> kByteItems = makeByteItems();
+
+}  // namespace
+
 void AppendByteListText(std::string& out, ByteView bytes) {
   // Written straight into the text, made as long as the longest list of
-  // that many bytes and cut to what was written.
+  // that many bytes and cut to what was written. Every item is written
+  // whole with its leading space; the first one's space becomes the "[".
   const size_t start = out.size();
   out.resize(start + 2 + 4 * bytes.size());
-  char* p = out.data() + start;
-  *p++ = '[';
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i) *p++ = ' ';
-    const unsigned b = bytes[i];
-    if (b >= 100) *p++ = static_cast<char>('0' + b / 100);
-    if (b >= 10) *p++ = static_cast<char>('0' + b / 10 % 10);
-    *p++ = static_cast<char>('0' + b % 10);
+  char* const first = out.data() + start;
+  char* p = first;
+  for (uint8_t b : bytes) {
+    std::memcpy(p, kByteItems[b].text, 4);
+    p += kByteItems[b].size;
   }
+  if (p == first) ++p;
+  *first = '[';
   *p++ = ']';
   out.resize(static_cast<size_t>(p - out.data()));
 }
 
+namespace {
+
+// Grows `out` by n bytes and returns where they start, for texts whose
+// length is known before they are written.
+char* grow(std::string& out, size_t n) {
+  const size_t start = out.size();
+  out.resize(start + n);
+  return out.data() + start;
+}
+
+char* putHexDigits(char* p, ByteView bytes) {
+  for (uint8_t b : bytes) {
+    *p++ = kHex[b >> 4];
+    *p++ = kHex[b & 15];
+  }
+  return p;
+}
+
+}  // namespace
+
 std::string HexByteText(ByteView bytes) {
-  if (bytes.empty()) return {};
   std::string out;
-  out.reserve(2 + 2 * bytes.size());
-  out += "0x";
-  for (uint8_t b : bytes) appendHex(out, b);
+  AppendHexByteText(out, bytes);
   return out;
+}
+
+void AppendHexByteText(std::string& out, ByteView bytes) {
+  if (bytes.empty()) return;
+  char* p = grow(out, 2 + 2 * bytes.size());
+  *p++ = '0';
+  *p++ = 'x';
+  putHexDigits(p, bytes);
+}
+
+void AppendHexDigits(std::string& out, ByteView bytes) {
+  if (bytes.empty()) return;
+  putHexDigits(grow(out, 2 * bytes.size()), bytes);
 }
 
 std::string HwAddrText(ByteView bytes) {
   std::string out;
-  out.reserve(3 * bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out += ':';
-    appendHex(out, bytes[i]);
-  }
+  AppendHwAddrText(out, bytes);
   return out;
+}
+
+void AppendHwAddrText(std::string& out, ByteView bytes) {
+  if (bytes.empty()) return;
+  char* p = grow(out, 3 * bytes.size() - 1);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i) *p++ = ':';
+    *p++ = kHex[bytes[i] >> 4];
+    *p++ = kHex[bytes[i] & 15];
+  }
 }
 
 std::string CommaList(std::span<const std::string> items) { return joined(items, ", "); }
@@ -354,14 +418,32 @@ std::string Quote(std::string_view text) {
 
 namespace {
 
-// Appends v as an integer part and, when frac_digits of it are a fraction
+// Writes v in decimal at p and returns the end.
+char* putDecimal(char* p, uint64_t v) {
+  if (v < 100) {
+    if (v >= 10) *p++ = static_cast<char>('0' + v / 10);
+    *p++ = static_cast<char>('0' + v % 10);
+    return p;
+  }
+  char buf[20];
+  char* end = buf + sizeof buf;
+  char* q = end;
+  do {
+    *--q = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (q != end) *p++ = *q++;
+  return p;
+}
+
+// Writes v as an integer part and, when frac_digits of it are a fraction
 // that is not zero, "." and those digits without trailing zeros.
-void appendFraction(std::string& out, uint64_t v, int frac_digits) {
+char* putFraction(char* p, uint64_t v, int frac_digits) {
   uint64_t scale = 1;
   for (int i = 0; i < frac_digits; ++i) scale *= 10;
-  AppendDecimal(out, v / scale);
+  p = putDecimal(p, v / scale);
   uint64_t frac = v % scale;
-  if (frac == 0) return;
+  if (frac == 0) return p;
   char digits[19];
   for (int i = frac_digits - 1; i >= 0; --i) {
     digits[i] = static_cast<char>('0' + frac % 10);
@@ -369,48 +451,65 @@ void appendFraction(std::string& out, uint64_t v, int frac_digits) {
   }
   size_t n = static_cast<size_t>(frac_digits);
   while (digits[n - 1] == '0') --n;
-  out += '.';
-  out.append(digits, n);
+  *p++ = '.';
+  for (size_t i = 0; i < n; ++i) *p++ = digits[i];
+  return p;
+}
+
+char* putText(char* p, std::string_view s) {
+  for (char c : s) *p++ = c;
+  return p;
 }
 
 }  // namespace
 
 std::string DurationText(Duration d) {
-  int64_t n = d.count();
-  if (n == 0) return "0s";
   std::string out;
+  AppendDurationText(out, d);
+  return out;
+}
+
+void AppendDurationText(std::string& out, Duration d) {
+  int64_t n = d.count();
+  if (n == 0) {
+    out += "0s";
+    return;
+  }
+  // Put together on the stack and appended at once. The longest text,
+  // "-2562047h47m16.854775808s", is 25 bytes.
+  char buf[48];
+  char* p = buf;
   // The magnitude of the most negative count still fits an unsigned 64 bits.
   uint64_t u = static_cast<uint64_t>(n);
   if (n < 0) {
-    out += '-';
+    *p++ = '-';
     u = ~u + 1;
   }
   constexpr uint64_t kMicro = 1000, kMilli = 1000 * kMicro, kSecond = 1000 * kMilli;
   if (u < kSecond) {
     if (u >= kMilli) {
-      appendFraction(out, u, 6);
-      out += "ms";
+      p = putText(putFraction(p, u, 6), "ms");
     } else if (u >= kMicro) {
-      appendFraction(out, u, 3);
-      out += "\xc2\xb5s";
+      p = putText(putFraction(p, u, 3), "\xc2\xb5s");
     } else {
-      AppendDecimal(out, u);
-      out += "ns";
+      p = putText(putDecimal(p, u), "ns");
     }
-    return out;
+  } else {
+    uint64_t s = u / kSecond;
+    if (s >= 3600) {
+      p = putDecimal(p, s / 3600);
+      *p++ = 'h';
+    }
+    if (s >= 60) {
+      p = putDecimal(p, s / 60 % 60);
+      *p++ = 'm';
+    }
+    const uint64_t frac = u % kSecond;
+    // Whole seconds, the usual case, need no fraction.
+    p = frac == 0 ? putDecimal(p, s % 60) : putFraction(p, (s % 60) * kSecond + frac, 9);
+    *p++ = 's';
   }
-  uint64_t s = u / kSecond;
-  if (s >= 3600) {
-    AppendDecimal(out, s / 3600);
-    out += 'h';
-  }
-  if (s >= 60) {
-    AppendDecimal(out, s / 60 % 60);
-    out += 'm';
-  }
-  appendFraction(out, (s % 60) * kSecond + u % kSecond, 9);
-  out += 's';
-  return out;
+  out.append(buf, static_cast<size_t>(p - buf));
 }
 
 }  // namespace base

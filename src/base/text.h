@@ -45,8 +45,12 @@ std::string ByteListText(ByteView bytes);
 void AppendByteListText(std::string& out, ByteView bytes);
 // "0x" and two lowercase hex digits per byte; empty bytes give "".
 std::string HexByteText(ByteView bytes);
+void AppendHexByteText(std::string& out, ByteView bytes);
+// Two lowercase hex digits per byte and no prefix; empty bytes give "".
+void AppendHexDigits(std::string& out, ByteView bytes);
 // Two lowercase hex digits per byte joined by ":"; empty bytes give "".
 std::string HwAddrText(ByteView bytes);
+void AppendHwAddrText(std::string& out, ByteView bytes);
 // Texts joined by ", "; no texts give "".
 std::string CommaList(std::span<const std::string> items);
 // The bytes as they are.
@@ -59,5 +63,6 @@ std::string Quote(std::string_view text);
 // 1193046h28m15s; negative spans start with "-". Units below a second keep
 // their fraction (µs written as the UTF-8 micro sign).
 std::string DurationText(Duration d);
+void AppendDurationText(std::string& out, Duration d);
 
 }  // namespace base

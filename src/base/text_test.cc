@@ -101,6 +101,13 @@ TEST(ValueTexts, Forms) {
   const uint8_t b[] = {1, 2, 0xab};
   EXPECT_EQ(ByteListText(b), "[1 2 171]");
   EXPECT_EQ(ByteListText({}), "[]");
+  const uint8_t widths[] = {0, 9, 10, 99, 100, 255};
+  EXPECT_EQ(ByteListText(widths), "[0 9 10 99 100 255]");
+  std::string appended = "ID: ";
+  AppendByteListText(appended, widths);
+  AppendByteListText(appended, {});
+  AppendByteListText(appended, ByteView(b, 1));
+  EXPECT_EQ(appended, "ID: [0 9 10 99 100 255][][1]");
   EXPECT_EQ(HexByteText(b), "0x0102ab");
   EXPECT_EQ(HexByteText({}), "");
   EXPECT_EQ(HwAddrText(b), "01:02:ab");

@@ -1,6 +1,8 @@
 #include "dhcp4/message.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -91,191 +93,230 @@ ByteView asBytes(std::string_view s) {
   return ByteView(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
 
-std::string join(const std::vector<std::string>& items, std::string_view sep) {
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i) out += sep;
-    out += items[i];
-  }
-  return out;
+void appendRaw(std::string& out, ByteView d) {
+  out.append(reinterpret_cast<const char*>(d.data()), d.size());
 }
 
 // ---- Value kinds ------------------------------------------------------------
-// Each gives the text of the data, or nullopt when the data do not suit it.
+// Each appends the text of the data and returns true, or returns false
+// (having appended nothing) when the data do not suit it.
 
-using ValueText = std::optional<std::string>;
-
-ValueText maskText(ByteView d) {
-  if (d.size() != 4) return std::nullopt;
-  return base::HexByteText(d).substr(2);
+bool appendMask(std::string& out, ByteView d) {
+  if (d.size() != 4) return false;
+  base::AppendHexDigits(out, d);
+  return true;
 }
 
-ValueText addressText(ByteView d) {
-  if (d.size() != 4) return std::nullopt;
-  return utils::IPText(d);
+bool appendAddress(std::string& out, ByteView d) {
+  if (d.size() != 4) return false;
+  utils::AppendIPText(out, d);
+  return true;
 }
 
-ValueText addressListText(ByteView d) {
-  if (d.empty() || d.size() % 4 != 0) return std::nullopt;
-  std::vector<std::string> addrs;
-  for (size_t i = 0; i < d.size(); i += 4) addrs.push_back(utils::IPText(d.subspan(i, 4)));
-  return base::CommaList(addrs);
+bool appendAddressList(std::string& out, ByteView d) {
+  if (d.empty() || d.size() % 4 != 0) return false;
+  for (size_t i = 0; i < d.size(); i += 4) {
+    if (i) out += ", ";
+    utils::AppendIPText(out, d.subspan(i, 4));
+  }
+  return true;
 }
 
-ValueText leaseTimeText(ByteView d) {
-  base::Reader r(d);
-  auto secs = r.U32();
-  if (!secs || !r.Empty()) return std::nullopt;
-  return base::DurationText(base::Seconds(*secs));
+bool appendLeaseTime(std::string& out, ByteView d) {
+  if (d.size() != 4) return false;
+  const uint32_t secs = uint32_t{d[0]} << 24 | uint32_t{d[1]} << 16 | uint32_t{d[2]} << 8 | d[3];
+  base::AppendDurationText(out, base::Seconds(secs));
+  return true;
 }
 
-ValueText messageTypeText(ByteView d) {
-  if (d.size() != 1) return std::nullopt;
-  return MessageTypeName(d[0]);
+bool appendMessageType(std::string& out, ByteView d) {
+  if (d.size() != 1) return false;
+  AppendMessageTypeName(out, d[0]);
+  return true;
 }
 
 // Parameter Request List: names in ascending order of code, repeats kept.
-std::string optionCodeListText(ByteView d) {
-  std::vector<uint8_t> codes(d.begin(), d.end());
-  std::sort(codes.begin(), codes.end());
-  std::vector<std::string> names;
-  for (uint8_t c : codes) names.push_back(OptionName(c));
-  return base::CommaList(names);
+void appendOptionCodeList(std::string& out, ByteView d) {
+  // Counted per code, which orders them as a sort would.
+  std::array<size_t, 256> counts{};
+  for (uint8_t c : d) ++counts[c];
+  bool first = true;
+  for (size_t c = 0; c < counts.size(); ++c) {
+    for (size_t n = 0; n < counts[c]; ++n) {
+      if (!first) out += ", ";
+      first = false;
+      AppendOptionName(out, static_cast<uint8_t>(c));
+    }
+  }
 }
 
-ValueText u16Text(ByteView d) {
-  base::Reader r(d);
-  auto v = r.U16();
-  if (!v || !r.Empty()) return std::nullopt;
-  return std::to_string(*v);
+bool appendU16(std::string& out, ByteView d) {
+  if (d.size() != 2) return false;
+  base::AppendDecimal(out, unsigned{d[0]} << 8 | d[1]);
+  return true;
 }
 
 // User classes (RFC 3004): items of a length byte (1-255) and that many
 // bytes. Data that are not such a list print as plain text.
-std::string textListText(ByteView d) {
-  std::vector<std::string> items;
-  base::Reader r(d);
-  while (!r.Empty()) {
-    uint8_t n = *r.U8();
-    auto item = r.Take(n);
-    if (n == 0 || !item) return base::RawText(d);
-    items.push_back(base::RawText(*item));
+void appendTextList(std::string& out, ByteView d) {
+  bool list = !d.empty();
+  for (size_t pos = 0; list && pos < d.size();) {
+    const size_t n = d[pos];
+    list = n != 0 && d.size() - pos - 1 >= n;
+    pos += 1 + n;
   }
-  if (items.empty()) return base::RawText(d);
-  return base::CommaList(items);
+  if (!list) {
+    appendRaw(out, d);
+    return;
+  }
+  for (size_t pos = 0; pos < d.size();) {
+    const size_t n = d[pos];
+    if (pos) out += ", ";
+    appendRaw(out, d.subspan(pos + 1, n));
+    pos += 1 + n;
+  }
 }
 
 // Relay Agent Information (RFC 3046): a newline, then a line per sub-option
 // at four spaces, each ending in a newline.
-ValueText relayAgentText(ByteView d) {
+bool appendRelayAgent(std::string& out, ByteView d) {
   auto subs = decodeOptionsArea(d, /*require_end=*/false);
-  if (!subs) return std::nullopt;
-  std::string out = "\n";
+  if (!subs) return false;
+  out += '\n';
   for (const auto& [code, data] : *subs) {
-    out += "    " + RelayAgentSubOptionName(code) + ": " + base::RawText(data) + " (" +
-           base::ByteListText(data) + ")\n";
+    out += "    ";
+    AppendRelayAgentSubOptionName(out, code);
+    out += ": ";
+    appendRaw(out, data);
+    out += " (";
+    base::AppendByteListText(out, data);
+    out += ")\n";
   }
-  return out;
+  return true;
 }
 
-ValueText archListText(ByteView d) {
+bool appendArchList(std::string& out, ByteView d) {
   auto arch = dhcp6::Decode<dhcp6::ClientArchType>(d);
-  if (!arch) return std::nullopt;
-  std::vector<std::string> names;
-  for (uint16_t t : arch->types) names.push_back(dhcp6::ArchTypeName(t));
-  return base::CommaList(names);
+  if (!arch) return false;
+  for (size_t i = 0; i < arch->types.size(); ++i) {
+    if (i) out += ", ";
+    out += dhcp6::ArchTypeName(arch->types[i]);
+  }
+  return true;
 }
 
-ValueText domainListText(ByteView d) {
+bool appendDomainList(std::string& out, ByteView d) {
   auto list = dhcp6::DecodeDomainNameList(d);
-  if (!list) return std::nullopt;
-  return dhcp6::DomainListText(*list);
+  if (!list) return false;
+  out += dhcp6::DomainListText(*list);
+  return true;
 }
 
 // Classless static routes (RFC 3442): mask length (0-32), the significant
 // octets of the destination, the router.
-ValueText classlessRoutesText(ByteView d) {
-  std::vector<std::string> routes;
+bool appendClasslessRoutes(std::string& out, ByteView d) {
+  const size_t start = out.size();
   base::Reader r(d);
-  while (!r.Empty()) {
+  bool ok = true;
+  while (ok && !r.Empty()) {
     uint8_t bits = *r.U8();
-    if (bits > 32) return std::nullopt;
     auto dest = r.Take((bits + 7u) / 8);
     auto router = r.Take(4);
-    if (!dest || !router) return std::nullopt;
+    ok = bits <= 32 && dest && router;
+    if (!ok) break;
     std::array<uint8_t, 4> net{};
     std::copy(dest->begin(), dest->end(), net.begin());
-    utils::IPNet route{utils::IP(net), utils::MaskOf(bits, 4)};
-    routes.push_back("route to " + utils::IPNetText(route) + " via " + utils::IPText(*router));
+    if (out.size() != start) out += "; ";
+    out += "route to ";
+    utils::AppendIPNetText(out, utils::IPNet{utils::IP(net), utils::MaskOf(bits, 4)});
+    out += " via ";
+    utils::AppendIPText(out, *router);
   }
-  return join(routes, "; ");
+  if (!ok) {
+    out.resize(start);
+    return false;
+  }
+  return true;
 }
 
 // Vendor-Identifying Vendor Class (RFC 3925): enterprise number, length byte,
 // data, while more than 4 bytes remain.
-ValueText vendorClassText(ByteView d) {
+bool appendVendorClass(std::string& out, ByteView d) {
+  const size_t start = out.size();
   base::Reader r(d);
-  std::string out;
+  bool first = true;
   while (r.Remaining() > 4) {
     uint32_t enterprise = *r.U32();
     uint8_t n = *r.U8();
     auto data = r.Take(n);
-    if (!data) return std::nullopt;
-    out += base::Sprintf(" %u:'", enterprise) + base::RawText(*data) + "',";
+    if (!data) {
+      out.resize(start);
+      return false;
+    }
+    if (!first) out += ", ";
+    first = false;
+    base::AppendDecimal(out, enterprise);
+    out += ":'";
+    appendRaw(out, *data);
+    out += '\'';
   }
-  if (!r.Empty()) return std::nullopt;
-  if (out.empty()) return out;
-  return out.substr(1, out.size() - 2);  // without the first space and the last comma
+  if (!r.Empty()) {
+    out.resize(start);
+    return false;
+  }
+  return true;
 }
 
-ValueText valueKindText(uint8_t code, ByteView d) {
+bool appendValueKind(std::string& out, uint8_t code, ByteView d) {
   switch (code) {
     case 1:
-      return maskText(d);
+      return appendMask(out, d);
     case 3:
     case 6:
     case 42:
     case 54:
-      return addressListText(d);
+      return appendAddressList(out, d);
     case 28:
     case 50:
-      return addressText(d);
+      return appendAddress(out, d);
     case 12:
     case 15:
     case 17:
     case 60:
     case 66:
     case 67:
-      return base::RawText(d);
+      appendRaw(out, d);
+      return true;
     case 51:
-      return leaseTimeText(d);
+      return appendLeaseTime(out, d);
     case 53:
-      return messageTypeText(d);
+      return appendMessageType(out, d);
     case 55:
-      return optionCodeListText(d);
+      appendOptionCodeList(out, d);
+      return true;
     case 57:
-      return u16Text(d);
+      return appendU16(out, d);
     case 77:
-      return textListText(d);
+      appendTextList(out, d);
+      return true;
     case 82:
-      return relayAgentText(d);
+      return appendRelayAgent(out, d);
     case 93:
-      return archListText(d);
+      return appendArchList(out, d);
     case 119:
-      return domainListText(d);
+      return appendDomainList(out, d);
     case 121:
-      return classlessRoutesText(d);
+      return appendClasslessRoutes(out, d);
     case 124:
-      return vendorClassText(d);
+      return appendVendorClass(out, d);
     default:
-      return std::nullopt;
+      return false;
   }
 }
 
-std::string flagsText(uint16_t flags) {
-  std::string out = flags & kBroadcast ? "Broadcast" : "Unicast";
+void appendFlags(std::string& out, uint16_t flags) {
+  out += flags & kBroadcast ? "Broadcast" : "Unicast";
   if (flags & ~kBroadcast) out += " (reserved bits not zeroed)";
-  return out;
 }
 
 }  // namespace
@@ -360,6 +401,42 @@ std::string Reindent(std::string text, int spaces) {
   return out;
 }
 
+void ReindentTail(std::string& text, size_t from, int spaces) {
+  constexpr std::string_view kFrom = "\n  ";
+  // The matches cannot overlap, so they are every occurrence. Their places
+  // are kept for the backward pass that moves the text apart; more than
+  // fit here take the copying way.
+  size_t at[256];
+  size_t n = 0;
+  for (size_t p = text.find(kFrom, from); p != std::string::npos; p = text.find(kFrom, p + 3)) {
+    if (n == std::size(at) || spaces < 2) {
+      std::string tail = Reindent(text.substr(from), spaces);
+      text.resize(from);
+      text += tail;
+      return;
+    }
+    at[n++] = p;
+  }
+  if (n == 0 || spaces == 2) return;
+  const size_t grow = static_cast<size_t>(spaces) - 2;
+  size_t src = text.size();
+  text.resize(src + n * grow);
+  char* d = text.data();
+  size_t dst = text.size();
+  while (n > 0) {
+    const size_t match = at[--n];
+    // The text after the match moves to its new place, then the newline and
+    // the new indentation go before it.
+    const size_t len = src - (match + 3);
+    dst -= len;
+    std::memmove(d + dst, d + match + 3, len);
+    dst -= static_cast<size_t>(spaces);
+    std::memset(d + dst, ' ', static_cast<size_t>(spaces));
+    d[--dst] = '\n';
+    src = match;
+  }
+}
+
 uint8_t MessageType(const Message& m) {
   auto it = m.options.find(53);
   if (it == m.options.end() || it->second.size() != 1) return 0;
@@ -374,44 +451,74 @@ std::string ShortText(const Message& m) {
 }
 
 std::string OptionValueText(uint8_t code, ByteView data) {
-  ValueText v = valueKindText(code, data);
-  return v ? *v : base::ByteListText(data);
+  std::string out;
+  AppendOptionValueText(out, code, data);
+  return out;
+}
+
+void AppendOptionValueText(std::string& out, uint8_t code, ByteView data) {
+  if (!appendValueKind(out, code, data)) base::AppendByteListText(out, data);
 }
 
 std::string Summary(const Message& m) {
-  // Host name, boot file and option texts come off the wire and may hold
-  // any byte: they are appended, never passed through %s.
   std::string out;
   out.reserve(400 + 48 * m.options.size());
-  out += "DHCPv4 Message\n";
-  base::Appendf(out, "  opcode: %s\n", OpcodeName(m.opcode).c_str());
-  base::Appendf(out, "  hwtype: %s\n", dhcp6::HardwareTypeName(m.hw_type).c_str());
-  base::Appendf(out, "  hopcount: %d\n", m.hop_count);
-  base::Appendf(out, "  transaction ID: %s\n", base::HexByteText(m.xid).c_str());
-  base::Appendf(out, "  num seconds: %d\n", m.seconds);
-  base::Appendf(out, "  flags: %s (0x%02x)\n", flagsText(m.flags).c_str(), m.flags);
-  base::Appendf(out, "  client IP: %s\n", utils::IPText(m.client_ip).c_str());
-  base::Appendf(out, "  your IP: %s\n", utils::IPText(m.your_ip).c_str());
-  base::Appendf(out, "  server IP: %s\n", utils::IPText(m.server_ip).c_str());
-  base::Appendf(out, "  gateway IP: %s\n", utils::IPText(m.gateway_ip).c_str());
-  base::Appendf(out, "  client MAC: %s\n", base::HwAddrText(m.client_hw_addr).c_str());
-  out += "  server hostname: ";
+  AppendSummary(out, m);
+  return out;
+}
+
+namespace {
+
+void appendField(std::string& out, std::string_view label, const utils::IP& ip) {
+  out += label;
+  utils::AppendIPText(out, ip.View());
+  out += '\n';
+}
+
+}  // namespace
+
+void AppendSummary(std::string& out, const Message& m) {
+  // Host name, boot file and option texts come off the wire and may hold
+  // any byte: they are appended, never passed through %s.
+  out += "DHCPv4 Message\n  opcode: ";
+  AppendOpcodeName(out, m.opcode);
+  out += "\n  hwtype: ";
+  dhcp6::AppendHardwareTypeName(out, m.hw_type);
+  out += "\n  hopcount: ";
+  base::AppendDecimal(out, m.hop_count);
+  out += "\n  transaction ID: ";
+  base::AppendHexByteText(out, m.xid);
+  out += "\n  num seconds: ";
+  base::AppendDecimal(out, m.seconds);
+  out += "\n  flags: ";
+  appendFlags(out, m.flags);
+  out += " (0x";
+  constexpr char kHex[] = "0123456789abcdef";
+  for (int shift = 12; shift >= 0; shift -= 4)
+    if (m.flags >> shift || shift < 8) out += kHex[m.flags >> shift & 15];
+  out += ")\n";
+  appendField(out, "  client IP: ", m.client_ip);
+  appendField(out, "  your IP: ", m.your_ip);
+  appendField(out, "  server IP: ", m.server_ip);
+  appendField(out, "  gateway IP: ", m.gateway_ip);
+  out += "  client MAC: ";
+  base::AppendHwAddrText(out, m.client_hw_addr);
+  out += "\n  server hostname: ";
   out += m.server_name;
   out += "\n  bootfile name: ";
   out += m.boot_file;
-  out += '\n';
-  out += "  options:\n";
+  out += "\n  options:\n";
   for (const auto& [code, data] : m.options) {
     // Lines that a value text indents by two spaces (Relay Agent
     // Information's sub-options) move under the option line.
-    std::string line = OptionName(code);
-    line += ": ";
-    line += OptionValueText(code, data);
     out += "    ";
-    out += Reindent(std::move(line), 6);
+    const size_t line = out.size();
+    AppendOptionName(out, code);
+    out += ": ";
+    AppendOptionValueText(out, code, data);
+    ReindentTail(out, line, 6);
     out += '\n';
   }
-  return out;
 }
 
 }  // namespace dhcp4

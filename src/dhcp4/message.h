@@ -119,12 +119,16 @@ std::string ShortText(const Message& m);
 // The multi-line summary: a title line, field lines at two spaces, one line
 // per option at four spaces; it ends in a newline.
 std::string Summary(const Message& m);
+void AppendSummary(std::string& out, const Message& m);
 // Every newline followed by two spaces becomes a newline followed by
 // `spaces` spaces, left to right: how the summary's indented lines move
 // under an enclosing line.
 std::string Reindent(std::string text, int spaces);
+// Reindent done in place on the part of `text` from `from` on.
+void ReindentTail(std::string& text, size_t from, int spaces);
 // The text of one option's data as its code's value kind; data that do not
 // suit the kind, and codes without a kind, print as the byte list.
 std::string OptionValueText(uint8_t code, base::ByteView data);
+void AppendOptionValueText(std::string& out, uint8_t code, base::ByteView data);
 
 }  // namespace dhcp4

@@ -380,5 +380,30 @@ TEST(Dhcp4Message, EncodingCutsWhatTheFieldsCannotHold) {
   EXPECT_TRUE(back->options.empty());
 }
 
+// The in-place form moves the text after `from` exactly as Reindent does,
+// leaves what stands before it alone, and copes with more newlines than it
+// keeps places for.
+TEST(Dhcp4Message, ReindentTailAgreesWithReindent) {
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "\n  line";
+  const char* texts[] = {
+      "",
+      "no newline",
+      "\n  one",
+      "a\n  b\n    c\n d\n\n  e\n  ",
+      "\n\n\n   \n  \n",
+      many.c_str(),
+  };
+  const std::string prefix = "x\n  kept: ";
+  for (const char* text : texts) {
+    for (int spaces : {0, 1, 2, 3, 6, 40}) {
+      SCOPED_TRACE(std::string(text).substr(0, 20) + " / " + std::to_string(spaces));
+      std::string got = prefix + text;
+      ReindentTail(got, prefix.size(), spaces);
+      EXPECT_EQ(got, prefix + Reindent(text, spaces));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dhcp4

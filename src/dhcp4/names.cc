@@ -26,6 +26,16 @@ std::string lookup(const Table& t, uint8_t code) {
   return t[code];
 }
 
+void appendLookup(std::string& out, const Table& t, uint8_t code) {
+  if (t[code] != nullptr) {
+    out += t[code];
+    return;
+  }
+  out += "unknown (";
+  base::AppendDecimal(out, code);
+  out += ')';
+}
+
 constexpr Entry kMessageTypes[] = {
     {1, "DISCOVER"}, {2, "OFFER"}, {3, "REQUEST"}, {4, "DECLINE"},
     {5, "ACK"},      {6, "NAK"},   {7, "RELEASE"}, {8, "INFORM"},
@@ -217,5 +227,16 @@ std::string RelayAgentSubOptionName(uint8_t code) {
   return lookup(kRelayAgentSubOptionTable, code);
 }
 std::string OptionName(uint8_t code) { return lookup(kOptionNameTable, code); }
+
+void AppendMessageTypeName(std::string& out, uint8_t type) {
+  appendLookup(out, kMessageTypeTable, type);
+}
+void AppendOpcodeName(std::string& out, uint8_t opcode) { appendLookup(out, kOpcodeTable, opcode); }
+void AppendRelayAgentSubOptionName(std::string& out, uint8_t code) {
+  appendLookup(out, kRelayAgentSubOptionTable, code);
+}
+void AppendOptionName(std::string& out, uint8_t code) {
+  appendLookup(out, kOptionNameTable, code);
+}
 
 }  // namespace dhcp4

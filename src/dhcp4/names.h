@@ -15,5 +15,10 @@ std::string OpcodeName(uint8_t opcode);
 std::string RelayAgentSubOptionName(uint8_t code);
 // DHCPv4 option codes (149 entries, Pad and End included).
 std::string OptionName(uint8_t code);
+// The same names appended to `out`, for texts built in one buffer.
+void AppendMessageTypeName(std::string& out, uint8_t type);
+void AppendOpcodeName(std::string& out, uint8_t opcode);
+void AppendRelayAgentSubOptionName(std::string& out, uint8_t code);
+void AppendOptionName(std::string& out, uint8_t code);
 
 }  // namespace dhcp4

@@ -18,8 +18,16 @@ base::Result<Dhcp4MessageOption> Decode<Dhcp4MessageOption>(base::ByteView data)
 void Encode(const Dhcp4MessageOption& v, base::Writer& w) { w.Append(dhcp4::Encode(*v.message)); }
 
 // "%s: %v"
+void AppendShortText(std::string& out, uint16_t code, const Dhcp4MessageOption& v) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  out += dhcp4::ShortText(*v.message);
+}
+
 std::string ShortText(uint16_t code, const Dhcp4MessageOption& v) {
-  return OptionCodeName(code) + ": " + dhcp4::ShortText(*v.message);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // "%s: {%v%s}": the summary's field lines at indent+2, its option lines at
@@ -27,7 +35,9 @@ std::string ShortText(uint16_t code, const Dhcp4MessageOption& v) {
 void AppendLongText(std::string& out, uint16_t code, const Dhcp4MessageOption& v, int indent) {
   AppendOptionCodeName(out, code);
   out += ": {";
-  out += dhcp4::Reindent(dhcp4::Summary(*v.message), indent + 2);
+  const size_t summary = out.size();
+  dhcp4::AppendSummary(out, *v.message);
+  dhcp4::ReindentTail(out, summary, indent + 2);
   out.append(static_cast<size_t>(indent), ' ');
   out += '}';
 }

@@ -134,6 +134,20 @@ void EncodeDomainNameList(const DomainNameList& list, base::Writer& w) {
 
 std::string DomainListText(const DomainNameList& list) { return base::BracketedList(list.names); }
 
+namespace {
+
+// DomainListText appended: "[" names joined by single spaces "]".
+void appendDomainList(std::string& out, const DomainNameList& list) {
+  out += '[';
+  for (size_t i = 0; i < list.names.size(); ++i) {
+    if (i) out += ' ';
+    out += list.names[i];
+  }
+  out += ']';
+}
+
+}  // namespace
+
 // ---- Domain Search List (24) ------------------------------------------------
 
 template <>
@@ -148,12 +162,8 @@ void Encode(const DomainSearchList& v, base::Writer& w) { EncodeDomainNameList(v
 // "%s: %s"
 void AppendShortText(std::string& out, uint16_t code, const DomainSearchList& v) {
   AppendOptionCodeName(out, code);
-  out += ": [";
-  for (size_t i = 0; i < v.list.names.size(); ++i) {
-    if (i) out += ' ';
-    out += v.list.names[i];
-  }
-  out += ']';
+  out += ": ";
+  appendDomainList(out, v.list);
 }
 
 std::string ShortText(uint16_t code, const DomainSearchList& v) {
@@ -180,9 +190,19 @@ void Encode(const ClientFqdn& v, base::Writer& w) {
 }
 
 // "%s: {Flags=%d DomainName=%s}"
+void AppendShortText(std::string& out, uint16_t code, const ClientFqdn& v) {
+  AppendOptionCodeName(out, code);
+  out += ": {Flags=";
+  base::AppendDecimal(out, v.flags);
+  out += " DomainName=";
+  appendDomainList(out, v.name);
+  out += '}';
+}
+
 std::string ShortText(uint16_t code, const ClientFqdn& v) {
-  return OptionCodeName(code) + base::Sprintf(": {Flags=%d DomainName=", v.flags) +
-         DomainListText(v.name) + "}";
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- NTP Server (56) and its suboptions -------------------------------------
@@ -197,8 +217,15 @@ Result<NtpServer> Decode<NtpServer>(base::ByteView data) {
 void Encode(const NtpServer& v, base::Writer& w) { EncodeOptionList(v.suboptions, w); }
 
 // "NTP: %v": the fixed word, not the option-code name.
-std::string ShortText(uint16_t, const NtpServer& v) {
-  return "NTP: " + OptionListShortText(v.suboptions);
+void AppendShortText(std::string& out, uint16_t, const NtpServer& v) {
+  out += "NTP: ";
+  AppendOptionListShortText(out, v.suboptions);
+}
+
+std::string ShortText(uint16_t code, const NtpServer& v) {
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // Suboption 1 (server address) and 2 (multicast address): exactly 16 bytes.
@@ -216,9 +243,15 @@ void Encode(const NtpAddress& v, base::Writer& w) {
   w.Append(bytes);
 }
 
+void AppendShortText(std::string& out, uint16_t code, const NtpAddress& v) {
+  out += code == 2 ? "Multicast Address: " : "Server Address: ";
+  utils::AppendIPText(out, v.addr.View());
+}
+
 std::string ShortText(uint16_t code, const NtpAddress& v) {
-  return base::Sprintf(code == 2 ? "Multicast Address: %s" : "Server Address: %s",
-                       utils::IPText(v.addr).c_str());
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // Suboption 3: a domain name list.
@@ -231,8 +264,15 @@ Result<NtpServerFqdn> Decode<NtpServerFqdn>(base::ByteView data) {
 
 void Encode(const NtpServerFqdn& v, base::Writer& w) { EncodeDomainNameList(v.fqdn, w); }
 
-std::string ShortText(uint16_t, const NtpServerFqdn& v) {
-  return "Server FQDN: " + DomainListText(v.fqdn);
+void AppendShortText(std::string& out, uint16_t, const NtpServerFqdn& v) {
+  out += "Server FQDN: ";
+  appendDomainList(out, v.fqdn);
+}
+
+std::string ShortText(uint16_t code, const NtpServerFqdn& v) {
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 }  // namespace dhcp6

@@ -48,15 +48,22 @@ void putSeconds(Duration d, Writer& w) {
 // The nested list after a fixed part: the rest of the data.
 Result<OptionList> nestedList(Reader& r) { return DecodeOptionList(r.Rest(), kOptionDispatch); }
 
-std::string iaidText(const Iaid& iaid) { return base::HexByteText(iaid); }
-std::string dur(Duration d) { return base::DurationText(d); }
+// "IAID=%s T1=%s T2=%s": the fields of IA_NA's forms.
+void appendIaNaFields(std::string& out, const IaNa& v) {
+  out += "IAID=";
+  base::AppendHexByteText(out, v.iaid);
+  out += " T1=";
+  base::AppendDurationText(out, v.t1);
+  out += " T2=";
+  base::AppendDurationText(out, v.t2);
+}
 // The nested list of an IA flavour in a short form: "{[...]}".
 void appendRecordList(std::string& out, const OptionList& list) {
   out += '{';
   AppendOptionListShortText(out, list);
   out += '}';
 }
-std::string boolText(bool b) { return b ? "true" : "false"; }
+const char* boolText(bool b) { return b ? "true" : "false"; }
 
 // A long form through its appending form (long_text.h).
 template <class K>
@@ -123,17 +130,26 @@ void Encode(const IaNa& v, Writer& w) {
   EncodeOptionList(v.options, w);
 }
 
-std::string ShortText(uint16_t code, const IaNa& v) {
-  std::string out = base::Sprintf("%s: {IAID=%s T1=%s T2=%s Options=", OptionCodeName(code).c_str(),
-                                  iaidText(v.iaid).c_str(), dur(v.t1).c_str(), dur(v.t2).c_str());
+void AppendShortText(std::string& out, uint16_t code, const IaNa& v) {
+  AppendOptionCodeName(out, code);
+  out += ": {";
+  appendIaNaFields(out, v);
+  out += " Options=";
   appendRecordList(out, v.options);
   out += '}';
+}
+
+std::string ShortText(uint16_t code, const IaNa& v) {
+  std::string out;
+  AppendShortText(out, code, v);
   return out;
 }
 
 void AppendLongText(std::string& out, uint16_t code, const IaNa& v, int indent) {
-  base::Appendf(out, "%s: IAID=%s T1=%s T2=%s Options=", OptionCodeName(code).c_str(),
-                iaidText(v.iaid).c_str(), dur(v.t1).c_str(), dur(v.t2).c_str());
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  appendIaNaFields(out, v);
+  out += " Options=";
   AppendOptionListLongText(out, v.options, indent);
 }
 
@@ -160,17 +176,26 @@ void Encode(const IaTa& v, Writer& w) {
 }
 
 // The short form has a comma after the IAID, the long form none.
-std::string ShortText(uint16_t code, const IaTa& v) {
-  std::string out = base::Sprintf("%s: {IAID=%s, Options=", OptionCodeName(code).c_str(),
-                                  iaidText(v.iaid).c_str());
+void AppendShortText(std::string& out, uint16_t code, const IaTa& v) {
+  AppendOptionCodeName(out, code);
+  out += ": {IAID=";
+  base::AppendHexByteText(out, v.iaid);
+  out += ", Options=";
   appendRecordList(out, v.options);
   out += '}';
+}
+
+std::string ShortText(uint16_t code, const IaTa& v) {
+  std::string out;
+  AppendShortText(out, code, v);
   return out;
 }
 
 void AppendLongText(std::string& out, uint16_t code, const IaTa& v, int indent) {
-  base::Appendf(out, "%s: IAID=%s Options=", OptionCodeName(code).c_str(),
-                iaidText(v.iaid).c_str());
+  AppendOptionCodeName(out, code);
+  out += ": IAID=";
+  base::AppendHexByteText(out, v.iaid);
+  out += " Options=";
   AppendOptionListLongText(out, v.options, indent);
 }
 
@@ -209,18 +234,27 @@ namespace {
 // Both forms share the braces around the fields; only the list inside
 // differs.
 void appendIaAddressHead(std::string& out, uint16_t code, const IaAddress& v) {
-  base::Appendf(out, "%s: {IP=%s PreferredLifetime=%s ValidLifetime=%s Options=",
-                OptionCodeName(code).c_str(), utils::IPText(v.addr).c_str(),
-                dur(v.preferred).c_str(), dur(v.valid).c_str());
+  AppendOptionCodeName(out, code);
+  out += ": {IP=";
+  utils::AppendIPText(out, v.addr.View());
+  out += " PreferredLifetime=";
+  base::AppendDurationText(out, v.preferred);
+  out += " ValidLifetime=";
+  base::AppendDurationText(out, v.valid);
+  out += " Options=";
 }
 
 }  // namespace
 
-std::string ShortText(uint16_t code, const IaAddress& v) {
-  std::string out;
+void AppendShortText(std::string& out, uint16_t code, const IaAddress& v) {
   appendIaAddressHead(out, code, v);
   appendRecordList(out, v.options);
   out += '}';
+}
+
+std::string ShortText(uint16_t code, const IaAddress& v) {
+  std::string out;
+  AppendShortText(out, code, v);
   return out;
 }
 
@@ -245,12 +279,20 @@ Result<RelayMessageOption> Decode<RelayMessageOption>(base::ByteView data) {
 
 void Encode(const RelayMessageOption& v, Writer& w) { EncodeMessage(v.message, w); }
 
+void AppendShortText(std::string& out, uint16_t code, const RelayMessageOption& v) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  out += MessageShortText(v.message);
+}
+
 std::string ShortText(uint16_t code, const RelayMessageOption& v) {
-  return OptionCodeName(code) + ": " + MessageShortText(v.message);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 void AppendLongText(std::string& out, uint16_t code, const RelayMessageOption& v, int indent) {
-  out += OptionCodeName(code);
+  AppendOptionCodeName(out, code);
   out += ": ";
   AppendLongText(out, v.message, indent);
 }
@@ -271,12 +313,21 @@ Result<FourRd> Decode<FourRd>(base::ByteView data) {
 void Encode(const FourRd& v, Writer& w) { EncodeOptionList(v.options, w); }
 
 // The list prints bare, without the braces of the IA flavours.
+void AppendShortText(std::string& out, uint16_t code, const FourRd& v) {
+  AppendOptionCodeName(out, code);
+  out += ": {Options=";
+  AppendOptionListShortText(out, v.options);
+  out += '}';
+}
+
 std::string ShortText(uint16_t code, const FourRd& v) {
-  return OptionCodeName(code) + ": {Options=" + OptionListShortText(v.options) + "}";
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 void AppendLongText(std::string& out, uint16_t code, const FourRd& v, int indent) {
-  out += OptionCodeName(code);
+  AppendOptionCodeName(out, code);
   out += ": Options=";
   AppendOptionListLongText(out, v.options, indent);
 }
@@ -324,11 +375,23 @@ void Encode(const FourRdMapRule& v, Writer& w) {
   w.Append(utils::To16(v.prefix6.ip));
 }
 
+void AppendShortText(std::string& out, uint16_t code, const FourRdMapRule& v) {
+  AppendOptionCodeName(out, code);
+  out += ": {Prefix4=";
+  utils::AppendIPNetText(out, v.prefix4);
+  out += ", Prefix6=";
+  utils::AppendIPNetText(out, v.prefix6);
+  out += ", EA-Bits=";
+  base::AppendDecimal(out, v.ea_len);
+  out += ", WKPAuthorized=";
+  out += boolText(v.wkp_authorized);
+  out += '}';
+}
+
 std::string ShortText(uint16_t code, const FourRdMapRule& v) {
-  return base::Sprintf("%s: {Prefix4=%s, Prefix6=%s, EA-Bits=%d, WKPAuthorized=%s}",
-                       OptionCodeName(code).c_str(), utils::IPNetText(v.prefix4).c_str(),
-                       utils::IPNetText(v.prefix6).c_str(), v.ea_len,
-                       boolText(v.wkp_authorized).c_str());
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- 4RD Non-Mapping Rule (99): exactly 4 bytes ---------------------------
@@ -364,11 +427,25 @@ void Encode(const FourRdNonMapRule& v, Writer& w) {
 }
 
 // An absent traffic class prints "false".
+void AppendShortText(std::string& out, uint16_t code, const FourRdNonMapRule& v) {
+  AppendOptionCodeName(out, code);
+  out += ": {HubAndSpoke=";
+  out += boolText(v.hub_and_spoke);
+  out += ", TrafficClass=";
+  if (v.traffic_class) {
+    base::AppendDecimal(out, *v.traffic_class);
+  } else {
+    out += "false";
+  }
+  out += ", DomainPMTU=";
+  base::AppendDecimal(out, v.domain_pmtu);
+  out += '}';
+}
+
 std::string ShortText(uint16_t code, const FourRdNonMapRule& v) {
-  std::string tc = v.traffic_class ? std::to_string(*v.traffic_class) : "false";
-  return base::Sprintf("%s: {HubAndSpoke=%s, TrafficClass=%s, DomainPMTU=%d}",
-                       OptionCodeName(code).c_str(), boolText(v.hub_and_spoke).c_str(), tc.c_str(),
-                       v.domain_pmtu);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 }  // namespace dhcp6

@@ -42,6 +42,17 @@ void appendNestedShortText(std::string& out, const OptionList& options) {
   out += '}';
 }
 
+// "IAID=%s T1=%s T2=%s Options=": the fields both forms share.
+void appendTimes(std::string& out, const IaPd& v) {
+  out += "IAID=";
+  base::AppendHexByteText(out, v.iaid);
+  out += " T1=";
+  base::AppendDurationText(out, v.t1);
+  out += " T2=";
+  base::AppendDurationText(out, v.t2);
+  out += " Options=";
+}
+
 }  // namespace
 
 // ---- IA_PD (25) -----------------------------------------------------------
@@ -77,8 +88,8 @@ void Encode(const IaPd& v, base::Writer& w) {
 // "%s: {IAID=%s T1=%s T2=%s Options=%s}"
 void AppendShortText(std::string& out, uint16_t code, const IaPd& v) {
   AppendOptionCodeName(out, code);
-  base::Appendf(out, ": {IAID=%s T1=%s T2=%s Options=", base::HexByteText(v.iaid).c_str(),
-                base::DurationText(v.t1).c_str(), base::DurationText(v.t2).c_str());
+  out += ": {";
+  appendTimes(out, v);
   appendNestedShortText(out, v.options);
   out += '}';
 }
@@ -92,8 +103,8 @@ std::string ShortText(uint16_t code, const IaPd& v) {
 // "%s: IAID=%s T1=%s T2=%s Options=%s"
 void AppendLongText(std::string& out, uint16_t code, const IaPd& v, int indent) {
   AppendOptionCodeName(out, code);
-  base::Appendf(out, ": IAID=%s T1=%s T2=%s Options=", base::HexByteText(v.iaid).c_str(),
-                base::DurationText(v.t1).c_str(), base::DurationText(v.t2).c_str());
+  out += ": ";
+  appendTimes(out, v);
   AppendOptionListLongText(out, v.options, indent);
 }
 
@@ -153,8 +164,11 @@ void Encode(const IaPrefix& v, base::Writer& w) {
 // "%s: {PreferredLifetime=%s, ValidLifetime=%s, Prefix=%s, Options=%s}"
 void AppendShortText(std::string& out, uint16_t code, const IaPrefix& v) {
   AppendOptionCodeName(out, code);
-  base::Appendf(out, ": {PreferredLifetime=%s, ValidLifetime=%s, Prefix=",
-                base::DurationText(v.preferred).c_str(), base::DurationText(v.valid).c_str());
+  out += ": {PreferredLifetime=";
+  base::AppendDurationText(out, v.preferred);
+  out += ", ValidLifetime=";
+  base::AppendDurationText(out, v.valid);
+  out += ", Prefix=";
   utils::AppendIPNetText(out, v.prefix);
   out += ", Options=";
   appendNestedShortText(out, v.options);

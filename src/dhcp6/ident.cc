@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "base/text.h"
@@ -118,23 +119,36 @@ void appendDuidText(std::string& out, const Duid& duid) {
       [&out](const auto& d) {
         using D = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<D, DuidLlt>) {
-          base::Appendf(out, "DUID-LLT{HWType=%s HWAddr=%s Time=%u}",
-                        HardwareTypeName(d.hw_type).c_str(),
-                        base::HwAddrText(d.link_layer_addr).c_str(), d.time);
+          out += "DUID-LLT{HWType=";
+          AppendHardwareTypeName(out, d.hw_type);
+          out += " HWAddr=";
+          base::AppendHwAddrText(out, d.link_layer_addr);
+          out += " Time=";
+          base::AppendDecimal(out, d.time);
+          out += '}';
         } else if constexpr (std::is_same_v<D, DuidEn>) {
           // The identifier is written byte for byte, NUL bytes included.
-          base::Appendf(out, "DUID-EN{EnterpriseNumber=%u EnterpriseIdentifier=",
-                        d.enterprise_number);
+          out += "DUID-EN{EnterpriseNumber=";
+          base::AppendDecimal(out, d.enterprise_number);
+          out += " EnterpriseIdentifier=";
           out.append(d.identifier.begin(), d.identifier.end());
           out += '}';
         } else if constexpr (std::is_same_v<D, DuidLl>) {
-          base::Appendf(out, "DUID-LL{HWType=%s HWAddr=%s}", HardwareTypeName(d.hw_type).c_str(),
-                        base::HwAddrText(d.link_layer_addr).c_str());
+          out += "DUID-LL{HWType=";
+          AppendHardwareTypeName(out, d.hw_type);
+          out += " HWAddr=";
+          base::AppendHwAddrText(out, d.link_layer_addr);
+          out += '}';
         } else if constexpr (std::is_same_v<D, DuidUuid>) {
-          base::Appendf(out, "DUID-UUID{%s}", base::HexByteText(d.uuid).c_str());
+          out += "DUID-UUID{";
+          base::AppendHexByteText(out, d.uuid);
+          out += '}';
         } else {
-          base::Appendf(out, "DUID-Opaque{Type=%u Data=%s}", unsigned{d.type},
-                        base::HexByteText(d.data).c_str());
+          out += "DUID-Opaque{Type=";
+          base::AppendDecimal(out, d.type);
+          out += " Data=";
+          base::AppendHexByteText(out, d.data);
+          out += '}';
         }
       },
       duid);
@@ -209,8 +223,11 @@ void Encode(const RemoteId& v, base::Writer& w) {
 
 void AppendShortText(std::string& out, uint16_t code, const RemoteId& v) {
   AppendOptionCodeName(out, code);
-  base::Appendf(out, ": {EnterpriseNumber=%u RemoteID=%s}", v.enterprise_number,
-                base::HexByteText(v.remote_id).c_str());
+  out += ": {EnterpriseNumber=";
+  base::AppendDecimal(out, v.enterprise_number);
+  out += " RemoteID=";
+  base::AppendHexByteText(out, v.remote_id);
+  out += '}';
 }
 
 std::string ShortText(uint16_t code, const RemoteId& v) {
@@ -234,18 +251,28 @@ void Encode(const ClientLinkLayerAddr& v, base::Writer& w) {
   w.Append(v.addr);
 }
 
+void AppendShortText(std::string& out, uint16_t code, const ClientLinkLayerAddr& v) {
+  AppendOptionCodeName(out, code);
+  out += ": Type=";
+  AppendHardwareTypeName(out, v.link_layer_type);
+  out += " LinkLayerAddress=";
+  base::AppendHwAddrText(out, v.addr);
+}
+
 std::string ShortText(uint16_t code, const ClientLinkLayerAddr& v) {
-  return OptionCodeName(code) + base::Sprintf(": Type=%s LinkLayerAddress=%s",
-                                              HardwareTypeName(v.link_layer_type).c_str(),
-                                              base::HwAddrText(v.addr).c_str());
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Hardware types -------------------------------------------------------------
 
+namespace {
+
 // IANA ARP hardware types (hrd), as DUID-LLT, DUID-LL and RFC 6939 carry them.
-std::string HardwareTypeName(uint16_t type) {
-  static constexpr std::array<const char*, 36> kNames = {
-      nullptr,
+std::string_view hardwareTypeName(uint16_t type) {
+  static constexpr std::array<std::string_view, 36> kNames = {
+      std::string_view(),
       "Ethernet",
       "Experimental Ethernet",
       "Amateur Radio AX.25",
@@ -282,8 +309,14 @@ std::string HardwareTypeName(uint16_t type) {
       "Wiegand Interface",
       "Pure IP",
   };
-  if (type < kNames.size() && kNames[type] != nullptr) return kNames[type];
+  if (type < kNames.size() && !kNames[type].empty()) return kNames[type];
   return "unknown";
 }
+
+}  // namespace
+
+std::string HardwareTypeName(uint16_t type) { return std::string(hardwareTypeName(type)); }
+
+void AppendHardwareTypeName(std::string& out, uint16_t type) { out += hardwareTypeName(type); }
 
 }  // namespace dhcp6

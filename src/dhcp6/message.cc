@@ -95,9 +95,7 @@ base::Bytes EncodeToBytes(const ClientServerMessage& m) {
   return std::move(w).Take();
 }
 
-std::string TransactionIdText(const TransactionId& xid) {
-  return base::Sprintf("0x%02x%02x%02x", xid[0], xid[1], xid[2]);
-}
+std::string TransactionIdText(const TransactionId& xid) { return base::HexByteText(xid); }
 
 void AppendLongText(std::string& out, const ClientServerMessage& m, int indent) {
   const size_t s = static_cast<size_t>(indent);
@@ -106,7 +104,8 @@ void AppendLongText(std::string& out, const ClientServerMessage& m, int indent) 
   AppendMessageTypeName(out, m.type);
   out += '\n';
   out.append(s, ' ') += "  TransactionID=";
-  base::Appendf(out, "0x%02x%02x%02x\n", m.xid[0], m.xid[1], m.xid[2]);
+  base::AppendHexByteText(out, m.xid);
+  out += '\n';
   out.append(s, ' ') += "  Options: ";
   AppendOptionListLongText(out, m.options, indent + 2);
   out += '\n';
@@ -137,26 +136,23 @@ void AppendLongText(std::string& out, const Message& m, int indent) {
   std::visit([&out, indent](const auto& msg) { AppendLongText(out, msg, indent); }, m);
 }
 
-// Room for a usual message, so that the text is seldom moved as it grows.
-constexpr size_t kLongTextReserve = 1024;
-
 std::string LongText(const ClientServerMessage& m, int indent) {
   std::string out;
-  out.reserve(kLongTextReserve);
+  out.reserve(LongTextSizeHint(m, indent));
   AppendLongText(out, m, indent);
   return out;
 }
 
 std::string LongText(const RelayMessage& m, int indent) {
   std::string out;
-  out.reserve(kLongTextReserve);
+  out.reserve(LongTextSizeHint(m, indent));
   AppendLongText(out, m, indent);
   return out;
 }
 
 std::string MessageLongText(const Message& m, int indent) {
   std::string out;
-  out.reserve(kLongTextReserve);
+  out.reserve(LongTextSizeHint(m, indent));
   AppendLongText(out, m, indent);
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "base/text.h"
 
@@ -180,10 +181,11 @@ constexpr Name kOptionCodes[] = {
     {143, "IPv6 Access Network Discovery and Selection Function Address"},
 };
 
-// A table indexed by value, so a lookup is one load.
+// A table indexed by value, so a lookup is one load; the lengths are
+// counted when compiling. No entry is an empty name.
 template <size_t N, size_t M>
-constexpr std::array<const char*, N> byValue(const Name (&names)[M]) {
-  std::array<const char*, N> out{};
+constexpr std::array<std::string_view, N> byValue(const Name (&names)[M]) {
+  std::array<std::string_view, N> out{};
   for (const Name& n : names) out[n.value] = n.name;
   return out;
 }
@@ -193,28 +195,32 @@ constexpr auto kOptionCodeByValue = byValue<144>(kOptionCodes);
 
 std::string unknown(int value) { return base::Sprintf("unknown (%d)", value); }
 
-void appendName(std::string& out, const char* name, int value) {
-  if (name) {
+void appendName(std::string& out, std::string_view name, int value) {
+  if (!name.empty()) {
     out += name;
   } else {
-    base::Appendf(out, "unknown (%d)", value);
+    out += "unknown (";
+    base::AppendDecimal(out, static_cast<uint64_t>(value));
+    out += ')';
   }
 }
 
 }  // namespace
 
 std::string MessageTypeName(uint8_t type) {
-  const char* name = kMessageTypeByValue[type];
-  return name ? name : unknown(type);
+  const std::string_view name = kMessageTypeByValue[type];
+  return name.empty() ? unknown(type) : std::string(name);
 }
 
 std::string OptionCodeName(uint16_t code) {
-  const char* name = code < kOptionCodeByValue.size() ? kOptionCodeByValue[code] : nullptr;
-  return name ? name : unknown(code);
+  const std::string_view name =
+      code < kOptionCodeByValue.size() ? kOptionCodeByValue[code] : std::string_view();
+  return name.empty() ? unknown(code) : std::string(name);
 }
 
 void AppendOptionCodeName(std::string& out, uint16_t code) {
-  appendName(out, code < kOptionCodeByValue.size() ? kOptionCodeByValue[code] : nullptr, code);
+  appendName(out, code < kOptionCodeByValue.size() ? kOptionCodeByValue[code] : std::string_view(),
+             code);
 }
 
 void AppendMessageTypeName(std::string& out, uint8_t type) {

@@ -16,6 +16,7 @@ void AppendOptionCodeName(std::string& out, uint16_t code);
 void AppendMessageTypeName(std::string& out, uint8_t type);
 // IANA ARP hardware types 1-35; "unknown" otherwise.
 std::string HardwareTypeName(uint16_t type);
+void AppendHardwareTypeName(std::string& out, uint16_t type);
 // DHCPv6 status codes 0-22; "Unknown" otherwise.
 std::string StatusCodeName(uint16_t code);
 // Client system architecture types 0-36; "unknown" otherwise.

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <type_traits>
+
 #include "base/text.h"
 #include "dhcp6/long_text.h"
 #include "dhcp6/names.h"
@@ -256,6 +259,67 @@ std::string OptionListLongText(const OptionList& list, int indent) {
   std::string out;
   AppendOptionListLongText(out, list, indent);
   return out;
+}
+
+// ---- Size hints for the long forms ----------------------------------------
+
+namespace {
+
+// A line of a long form: its indentation and a usual option text.
+constexpr size_t kLineHint = 72;
+
+size_t listSizeHint(const OptionList& list, size_t indent);
+
+// A message's header lines and its options.
+size_t messageSizeHint(const OptionList& options, size_t indent) {
+  return 6 * (indent + 24) + listSizeHint(options, indent + 2);
+}
+
+const OptionList& optionsOf(const Message& m) {
+  return std::visit([](const auto& msg) -> const OptionList& { return msg.options; }, m);
+}
+
+size_t optionSizeHint(const Option& o, size_t indent) {
+  return std::visit(
+      [indent](const auto& v) -> size_t {
+        using K = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<K, GenericOption>) {
+          return 4 * v.data.size();
+        } else if constexpr (std::is_same_v<K, AddressList>) {
+          return 40 * v.addrs.size();
+        } else if constexpr (std::is_same_v<K, RelayMessageOption>) {
+          return messageSizeHint(optionsOf(v.message), indent);
+        } else if constexpr (std::is_same_v<K, Dhcp4MessageOption>) {
+          return (16 + v.message->options.size()) * (indent + 32);
+        } else if constexpr (requires { v.options; }) {
+          return listSizeHint(v.options, indent + 2);
+        } else if constexpr (requires { v.suboptions; }) {
+          return listSizeHint(v.suboptions, indent + 2);
+        } else {
+          return 0;
+        }
+      },
+      o.body);
+}
+
+size_t listSizeHint(const OptionList& list, size_t indent) {
+  size_t n = indent + 4;
+  for (const Option& o : list) n += indent + kLineHint + optionSizeHint(o, indent);
+  return n;
+}
+
+}  // namespace
+
+size_t LongTextSizeHint(const ClientServerMessage& m, int indent) {
+  return messageSizeHint(m.options, static_cast<size_t>(std::max(indent, 0)));
+}
+
+size_t LongTextSizeHint(const RelayMessage& m, int indent) {
+  return messageSizeHint(m.options, static_cast<size_t>(std::max(indent, 0)));
+}
+
+size_t LongTextSizeHint(const Message& m, int indent) {
+  return messageSizeHint(optionsOf(m), static_cast<size_t>(std::max(indent, 0)));
 }
 
 std::vector<const IaPrefix*> PrefixList(const IaPd& iapd) {

@@ -32,6 +32,10 @@ int64_t roundedCount(Duration d, Duration unit) {
 
 constexpr Duration kHundredth = std::chrono::milliseconds(10);
 
+// The names of the tables at the end, appended without a string of their own.
+const char* statusCodeName(uint16_t code);
+const char* archTypeName(uint16_t type);
+
 }  // namespace
 
 // ---- Option Request (6) ------------------------------------------------------
@@ -55,11 +59,19 @@ void Encode(const OptionRequest& v, base::Writer& w) {
   for (uint16_t code : v.codes) w.U16(code);
 }
 
+void AppendShortText(std::string& out, uint16_t code, const OptionRequest& v) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  for (size_t i = 0; i < v.codes.size(); ++i) {
+    if (i) out += ", ";
+    AppendOptionCodeName(out, v.codes[i]);
+  }
+}
+
 std::string ShortText(uint16_t code, const OptionRequest& v) {
-  std::vector<std::string> names;
-  names.reserve(v.codes.size());
-  for (uint16_t c : v.codes) names.push_back(OptionCodeName(c));
-  return OptionCodeName(code) + ": " + base::CommaList(names);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Elapsed Time (8) ----------------------------------------------------------
@@ -78,8 +90,16 @@ void Encode(const ElapsedTime& v, base::Writer& w) {
   w.U16(static_cast<uint16_t>(roundedCount(v.elapsed, kHundredth)));
 }
 
+void AppendShortText(std::string& out, uint16_t code, const ElapsedTime& v) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  base::AppendDurationText(out, v.elapsed);
+}
+
 std::string ShortText(uint16_t code, const ElapsedTime& v) {
-  return OptionCodeName(code) + ": " + base::DurationText(v.elapsed);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Status Code (13) -------------------------------------------------------
@@ -101,8 +121,11 @@ void Encode(const StatusCode& v, base::Writer& w) {
 void AppendShortText(std::string& out, uint16_t code, const StatusCode& v) {
   // The message comes off the wire: appended, never formatted.
   AppendOptionCodeName(out, code);
-  base::Appendf(out, ": {Code=%s (%u); Message=", StatusCodeName(v.code).c_str(),
-                unsigned{v.code});
+  out += ": {Code=";
+  out += statusCodeName(v.code);
+  out += " (";
+  base::AppendDecimal(out, v.code);
+  out += "); Message=";
   out += v.message;
   out += '}';
 }
@@ -149,11 +172,12 @@ void writeItems(const std::vector<Item>& items, base::Writer& w) {
   }
 }
 
-std::string rawCommaList(const std::vector<base::Bytes>& items) {
-  std::vector<std::string> texts;
-  texts.reserve(items.size());
-  for (const base::Bytes& item : items) texts.push_back(base::RawText(item));
-  return base::CommaList(texts);
+// The items as they are, joined by ", ".
+void appendRawCommaList(std::string& out, const std::vector<base::Bytes>& items) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ", ";
+    out.append(reinterpret_cast<const char*>(items[i].data()), items[i].size());
+  }
 }
 
 }  // namespace
@@ -172,8 +196,17 @@ Result<UserClass> Decode<UserClass>(base::ByteView data) {
 
 void Encode(const UserClass& v, base::Writer& w) { writeItems(v.items, w); }
 
+void AppendShortText(std::string& out, uint16_t code, const UserClass& v) {
+  AppendOptionCodeName(out, code);
+  out += ": [";
+  appendRawCommaList(out, v.items);
+  out += ']';
+}
+
 std::string ShortText(uint16_t code, const UserClass& v) {
-  return OptionCodeName(code) + ": [" + rawCommaList(v.items) + "]";
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 template <>
@@ -198,10 +231,19 @@ void Encode(const VendorClass& v, base::Writer& w) {
   writeItems(v.items, w);
 }
 
+void AppendShortText(std::string& out, uint16_t code, const VendorClass& v) {
+  AppendOptionCodeName(out, code);
+  out += ": {EnterpriseNumber=";
+  base::AppendDecimal(out, v.enterprise_number);
+  out += " Data=[";
+  appendRawCommaList(out, v.items);
+  out += "]}";
+}
+
 std::string ShortText(uint16_t code, const VendorClass& v) {
-  return OptionCodeName(code) +
-         base::Sprintf(": {EnterpriseNumber=%u Data=[", v.enterprise_number) +
-         rawCommaList(v.items) + "]}";
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Vendor-specific Information (17) ---------------------------------------------
@@ -224,17 +266,34 @@ void Encode(const VendorOpts& v, base::Writer& w) {
   EncodeOptionList(v.suboptions, w);
 }
 
+void AppendShortText(std::string& out, uint16_t code, const VendorOpts& v) {
+  AppendOptionCodeName(out, code);
+  out += ": {EnterpriseNumber=";
+  base::AppendDecimal(out, v.enterprise_number);
+  out += " VendorOptions=";
+  AppendOptionListShortText(out, v.suboptions);
+  out += '}';
+}
+
 std::string ShortText(uint16_t code, const VendorOpts& v) {
-  return OptionCodeName(code) +
-         base::Sprintf(": {EnterpriseNumber=%u VendorOptions=", v.enterprise_number) +
-         OptionListShortText(v.suboptions) + "}";
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // The suboption list stands at this option's own indent, not two more.
+void AppendLongText(std::string& out, uint16_t code, const VendorOpts& v, int indent) {
+  AppendOptionCodeName(out, code);
+  out += ": EnterpriseNumber=";
+  base::AppendDecimal(out, v.enterprise_number);
+  out += " VendorOptions=";
+  AppendOptionListLongText(out, v.suboptions, indent);
+}
+
 std::string LongText(uint16_t code, const VendorOpts& v, int indent) {
-  return OptionCodeName(code) +
-         base::Sprintf(": EnterpriseNumber=%u VendorOptions=", v.enterprise_number) +
-         OptionListLongText(v.suboptions, indent);
+  std::string out;
+  AppendLongText(out, code, v, indent);
+  return out;
 }
 
 // ---- DNS Recursive Name Server (23), DHCP 4o6 Server Address (88) -----------------
@@ -289,7 +348,7 @@ void Encode(const InfoRefreshTime& v, base::Writer& w) {
 void AppendShortText(std::string& out, uint16_t code, const InfoRefreshTime& v) {
   AppendOptionCodeName(out, code);
   out += ": ";
-  out += base::DurationText(v.refresh);
+  base::AppendDurationText(out, v.refresh);
 }
 
 std::string ShortText(uint16_t code, const InfoRefreshTime& v) {
@@ -307,8 +366,16 @@ Result<BootFileUrl> Decode<BootFileUrl>(base::ByteView data) {
 
 void Encode(const BootFileUrl& v, base::Writer& w) { w.Append(std::string_view(v.url)); }
 
+void AppendShortText(std::string& out, uint16_t code, const BootFileUrl& v) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  out += v.url;
+}
+
 std::string ShortText(uint16_t code, const BootFileUrl& v) {
-  return OptionCodeName(code) + ": " + v.url;
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 template <>
@@ -323,8 +390,20 @@ Result<BootFileParams> Decode<BootFileParams>(base::ByteView data) {
 // A parameter of 65536 bytes or more does not fit its length and is left out.
 void Encode(const BootFileParams& v, base::Writer& w) { writeItems(v.params, w); }
 
+void AppendShortText(std::string& out, uint16_t code, const BootFileParams& v) {
+  AppendOptionCodeName(out, code);
+  out += ": [";
+  for (size_t i = 0; i < v.params.size(); ++i) {
+    if (i) out += ' ';
+    out += v.params[i];
+  }
+  out += ']';
+}
+
 std::string ShortText(uint16_t code, const BootFileParams& v) {
-  return OptionCodeName(code) + ": " + base::BracketedList(v.params);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Client System Architecture Type (61) ------------------------------------
@@ -344,11 +423,19 @@ void Encode(const ClientArchType& v, base::Writer& w) {
   for (uint16_t t : v.types) w.U16(t);
 }
 
+void AppendShortText(std::string& out, uint16_t code, const ClientArchType& v) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  for (size_t i = 0; i < v.types.size(); ++i) {
+    if (i) out += ", ";
+    out += archTypeName(v.types[i]);
+  }
+}
+
 std::string ShortText(uint16_t code, const ClientArchType& v) {
-  std::vector<std::string> names;
-  names.reserve(v.types.size());
-  for (uint16_t t : v.types) names.push_back(ArchTypeName(t));
-  return OptionCodeName(code) + ": " + base::CommaList(names);
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Client Network Interface Identifier (62) ---------------------------------
@@ -372,10 +459,21 @@ void Encode(const NetworkInterfaceId& v, base::Writer& w) {
   w.U8(v.minor);
 }
 
+void AppendShortText(std::string& out, uint16_t code, const NetworkInterfaceId& v) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  out += NetworkInterfaceTypeName(v.type);
+  out += " (Revision ";
+  base::AppendDecimal(out, v.major);
+  out += '.';
+  base::AppendDecimal(out, v.minor);
+  out += ')';
+}
+
 std::string ShortText(uint16_t code, const NetworkInterfaceId& v) {
-  return OptionCodeName(code) + base::Sprintf(": %s (Revision %u.%u)",
-                                              NetworkInterfaceTypeName(v.type).c_str(),
-                                              unsigned{v.major}, unsigned{v.minor});
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
 }
 
 // ---- Relay Source Port (135) ------------------------------------------------------
@@ -393,7 +491,8 @@ void Encode(const RelaySourcePort& v, base::Writer& w) { w.U16(v.port); }
 
 void AppendShortText(std::string& out, uint16_t code, const RelaySourcePort& v) {
   AppendOptionCodeName(out, code);
-  base::Appendf(out, ": %u", unsigned{v.port});
+  out += ": ";
+  base::AppendDecimal(out, v.port);
 }
 
 std::string ShortText(uint16_t code, const RelaySourcePort& v) {
@@ -411,10 +510,8 @@ const char* lookup(const std::array<const char*, N>& names, size_t i) {
   return i < N ? names[i] : nullptr;
 }
 
-}  // namespace
-
 // RFC 8415 section 21.13 and the IANA status code registry.
-std::string StatusCodeName(uint16_t code) {
+const char* statusCodeName(uint16_t code) {
   static constexpr std::array<const char*, 23> kNames = {
       "Success",
       "UnspecFail",
@@ -444,10 +541,16 @@ std::string StatusCodeName(uint16_t code) {
   return name ? name : "Unknown";
 }
 
+}  // namespace
+
+std::string StatusCodeName(uint16_t code) { return statusCodeName(code); }
+
+namespace {
+
 // Processor architecture types (RFC 4578 section 2.1 and the IANA registry).
 // Codes 7 and 9 follow the registry, which swapped them against the RFC's
 // own list.
-std::string ArchTypeName(uint16_t type) {
+const char* archTypeName(uint16_t type) {
   static constexpr std::array<const char*, 37> kNames = {
       "Intel x86PC",
       "NEC/PC98",
@@ -490,6 +593,10 @@ std::string ArchTypeName(uint16_t type) {
   const char* name = lookup(kNames, type);
   return name ? name : "unknown";
 }
+
+}  // namespace
+
+std::string ArchTypeName(uint16_t type) { return archTypeName(type); }
 
 // Network interface types of RFC 5970 section 3.4 (UNDI revisions).
 std::string NetworkInterfaceTypeName(uint8_t type) {

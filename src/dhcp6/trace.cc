@@ -30,7 +30,7 @@ LoggingSink::LoggingSink(base::Logger::Clock clock, std::FILE* out)
 void LoggingSink::TraceMessage(std::string_view label, const ClientServerMessage& m) {
   // The text is produced before the logger takes its lock.
   std::string text;
-  text.reserve(1024);
+  text.reserve(label.size() + 2 + LongTextSizeHint(m, 0));
   text += label;
   text += ": ";
   AppendLongText(text, m, 0);

@@ -1,86 +1,123 @@
 #include "utils/anonymize.h"
 
+#include <array>
+#include <cstdint>
+
 #include "base/text.h"
 
 namespace utils {
 
 namespace {
 
-constexpr std::string_view kAll = "12345678";
-
-bool shows(std::string_view list, int part) {
-  return list.find(static_cast<char>('0' + part)) != std::string_view::npos;
+// The parts a show-list selects, bit k-1 for part k, found once per text
+// instead of once per part.
+unsigned shownParts(std::string_view list) {
+  unsigned bits = 0;
+  for (char c : list)
+    if (c >= '1' && c <= '8') bits |= 1u << (c - '1');
+  return bits;
 }
 
-// The texts are put together in a small buffer and appended at once.
-struct TextBuffer {
-  char data[48];
-  size_t size = 0;
-  void Add(char c) { data[size++] = c; }
-  void Add(std::string_view s) {
-    for (char c : s) data[size++] = c;
-  }
-};
+constexpr unsigned kAll = 0xff;
 
-void appendV4(std::string& out, base::ByteView b, std::string_view show4) {
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Texts are written into a stack buffer and appended at once. The longest,
+// an IPv6 text of eight four-character groups and seven colons, is 39 bytes.
+using TextBuffer = char[48];
+
+char* putV4Octet(char* p, unsigned v) {
+  if (v >= 100) *p++ = static_cast<char>('0' + v / 100);
+  if (v >= 10) *p++ = static_cast<char>('0' + v / 10 % 10);
+  *p++ = static_cast<char>('0' + v % 10);
+  return p;
+}
+
+void appendV4(std::string& out, const uint8_t* b, unsigned shown) {
   TextBuffer t;
-  for (int k = 1; k <= 4; ++k) {
-    if (k > 1) t.Add('.');
-    if (shows(show4, k)) {
-      const unsigned v = b[k - 1];
-      if (v >= 100) t.Add(static_cast<char>('0' + v / 100));
-      if (v >= 10) t.Add(static_cast<char>('0' + v / 10 % 10));
-      t.Add(static_cast<char>('0' + v % 10));
+  char* p = t;
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0) *p++ = '.';
+    if (shown >> k & 1) {
+      p = putV4Octet(p, b[k]);
     } else {
-      t.Add("xxx");
+      *p++ = 'x', *p++ = 'x', *p++ = 'x';
     }
   }
-  out.append(t.data, t.size);
+  out.append(t, static_cast<size_t>(p - t));
 }
 
 // A group in lowercase hex without leading zeros.
-void addGroup(TextBuffer& t, uint16_t v) {
-  constexpr char kHex[] = "0123456789abcdef";
-  bool started = false;
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    const int nibble = v >> shift & 15;
-    started = started || nibble != 0 || shift == 0;
-    if (started) t.Add(kHex[nibble]);
-  }
+char* putGroup(char* p, unsigned v) {
+  if (v >= 0x1000) *p++ = kHexDigits[v >> 12];
+  if (v >= 0x100) *p++ = kHexDigits[v >> 8 & 15];
+  if (v >= 0x10) *p++ = kHexDigits[v >> 4 & 15];
+  *p++ = kHexDigits[v & 15];
+  return p;
 }
 
-void appendV6(std::string& out, base::ByteView b, std::string_view show6) {
-  uint16_t g[8];
-  for (int i = 0; i < 8; ++i) g[i] = static_cast<uint16_t>(b[2 * i] << 8 | b[2 * i + 1]);
-  // The leftmost longest run of zero groups, used only when two or more long.
-  int best_start = -1, best_len = 0;
-  for (int i = 0; i < 8;) {
-    if (g[i] != 0) {
-      ++i;
-      continue;
+// The run of zero groups that "::" stands for, per set of zero groups (bit
+// i for group i): the leftmost longest run of two or more, else none.
+struct ZeroRun {
+  int8_t start = -1;
+  int8_t end = -1;
+};
+
+constexpr std::array<ZeroRun, 256> makeZeroRuns() {
+  std::array<ZeroRun, 256> runs{};
+  for (unsigned zeros = 0; zeros < 256; ++zeros) {
+    int best_len = 1;
+    for (int i = 0; i < 8;) {
+      if (!(zeros >> i & 1)) {
+        ++i;
+        continue;
+      }
+      int j = i + 1;
+      while (j < 8 && (zeros >> j & 1)) ++j;
+      if (j - i > best_len) {
+        best_len = j - i;
+        runs[zeros] = ZeroRun{static_cast<int8_t>(i), static_cast<int8_t>(j)};
+      }
+      i = j;
     }
-    int j = i;
-    while (j < 8 && g[j] == 0) ++j;
-    if (j - i > best_len) best_start = i, best_len = j - i;
-    i = j;
   }
-  if (best_len < 2) best_start = -1;
+  return runs;
+}
+
+constexpr std::array<ZeroRun, 256> kZeroRuns = makeZeroRuns();
+
+void appendV6(std::string& out, const uint8_t* b, unsigned shown) {
+  unsigned g[8];
+  unsigned zeros = 0;  // bit i set when group i is zero
+  for (int i = 0; i < 8; ++i) {
+    g[i] = unsigned{b[2 * i]} << 8 | b[2 * i + 1];
+    zeros |= unsigned{g[i] == 0} << i;
+  }
+  const int best_start = kZeroRuns[zeros].start;
+  const int best_end = kZeroRuns[zeros].end;
 
   TextBuffer t;
+  char* p = t;
   for (int i = 0; i < 8; ++i) {
     if (i == best_start) {
-      t.Add("::");
-      i += best_len - 1;
+      *p++ = ':', *p++ = ':';
+      i = best_end - 1;
       continue;
     }
-    if (i > 0 && !(best_start >= 0 && i == best_start + best_len)) t.Add(':');
-    if (shows(show6, i + 1)) {
-      addGroup(t, g[i]);
+    if (i > 0 && i != best_end) *p++ = ':';
+    if (shown >> i & 1) {
+      p = putGroup(p, g[i]);
     } else {
-      t.Add("xxxx");
+      *p++ = 'x', *p++ = 'x', *p++ = 'x', *p++ = 'x';
     }
   }
-  out.append(t.data, t.size);
+  out.append(t, static_cast<size_t>(p - t));
+}
+
+bool isV4Mapped(const uint8_t* b) {
+  for (int i = 0; i < 10; ++i)
+    if (b[i] != 0) return false;
+  return b[10] == 0xff && b[11] == 0xff;
 }
 
 }  // namespace
@@ -134,26 +171,25 @@ std::array<uint8_t, 16> To16(const IP& ip) {
 
 namespace {
 
-void appendAnonymizedIP(std::string& out, base::ByteView addr, std::string_view show4,
-                        std::string_view show6) {
+void appendAnonymizedIP(std::string& out, base::ByteView addr, unsigned show4, unsigned show6) {
   if (addr.empty()) {
     out += "<nil>";
   } else if (addr.size() == 4) {
-    appendV4(out, addr, show4);
+    appendV4(out, addr.data(), show4);
   } else if (addr.size() == 16) {
-    if (IP(addr).IsV4Mapped()) {
-      appendV4(out, addr.subspan(12), show4);
+    if (isV4Mapped(addr.data())) {
+      appendV4(out, addr.data() + 12, show4);
     } else {
-      appendV6(out, addr, show6);
+      appendV6(out, addr.data(), show6);
     }
   } else {
     out += '?';
-    out += base::HexByteText(addr).substr(2);
+    base::AppendHexDigits(out, addr);
   }
 }
 
-void appendAnonymizedIPNet(std::string& out, const std::optional<IPNet>& net,
-                           std::string_view show4, std::string_view show6) {
+void appendAnonymizedIPNet(std::string& out, const std::optional<IPNet>& net, unsigned show4,
+                           unsigned show6) {
   if (!net) {
     out += "<nil>";
     return;
@@ -168,7 +204,7 @@ void appendAnonymizedIPNet(std::string& out, const std::optional<IPNet>& net,
   if (auto len = PrefixLength(nm->mask.View())) {
     base::AppendDecimal(out, static_cast<uint64_t>(*len));
   } else {
-    out += base::HexByteText(nm->mask.View()).substr(2);
+    base::AppendHexDigits(out, nm->mask.View());
   }
 }
 
@@ -176,7 +212,7 @@ void appendAnonymizedIPNet(std::string& out, const std::optional<IPNet>& net,
 
 std::string AnonymizeIP(base::ByteView addr, std::string_view show4, std::string_view show6) {
   std::string out;
-  appendAnonymizedIP(out, addr, show4, show6);
+  appendAnonymizedIP(out, addr, shownParts(show4), shownParts(show6));
   return out;
 }
 
@@ -205,13 +241,21 @@ std::optional<NetworkNumberAndMask> networkNumberAndMask(const IPNet& net) {
 std::string AnonymizeIPNet(const std::optional<IPNet>& net, std::string_view show4,
                            std::string_view show6) {
   std::string out;
-  appendAnonymizedIPNet(out, net, show4, show6);
+  appendAnonymizedIPNet(out, net, shownParts(show4), shownParts(show6));
   return out;
 }
 
-std::string IPText(base::ByteView addr) { return AnonymizeIP(addr, kAll, kAll); }
+std::string IPText(base::ByteView addr) {
+  std::string out;
+  appendAnonymizedIP(out, addr, kAll, kAll);
+  return out;
+}
 
-std::string IPNetText(const std::optional<IPNet>& net) { return AnonymizeIPNet(net, kAll, kAll); }
+std::string IPNetText(const std::optional<IPNet>& net) {
+  std::string out;
+  appendAnonymizedIPNet(out, net, kAll, kAll);
+  return out;
+}
 
 void AppendIPText(std::string& out, base::ByteView addr) {
   appendAnonymizedIP(out, addr, kAll, kAll);
