@@ -4,7 +4,7 @@
 
 Builds the end-to-end lab (tests/e2e/lab.py: two network namespaces joined
 by a veth pair) with Kea on the server side, logging at WARN, and then runs,
-alternately and RUNS times each (default 30),
+alternately and RUNS times each (default 30), the two in turn going first,
   pdscout -s pd-client        the probe, silent: one SOLICIT, one ADVERTISE,
                               the report line
   floor_client pd-client      the same 81-byte SOLICIT from the same address
@@ -111,8 +111,12 @@ def main(argv):
                     print("%s exited with status %d" % (a[0], code))
                     return 1
             probe, floor_t = [], []
-            for _ in range(runs):
-                for a, times in ((probe_argv, probe), (floor_argv, floor_t)):
+            pair = ((probe_argv, probe), (floor_argv, floor_t))
+            for i in range(runs):
+                # Each program goes first in every other round, so that
+                # neither always follows the other (Kea's and the kernel's
+                # after-work from the previous exchange falls on both alike).
+                for a, times in (pair if i % 2 == 0 else pair[::-1]):
                     t, code = timed_run(a)
                     if code != 0:
                         print("%s exited with status %d" % (a[0], code))

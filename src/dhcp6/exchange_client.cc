@@ -54,11 +54,14 @@ platform::UdpEndpoint AllServersEndpoint(std::string zone) {
 
 // One waiting exchange: its delivery queue and its done signal. The
 // entry's own mutex guards both; the client's lock guards only the table.
+// Every change is signalled on cv after the change is made under mu: a
+// delivery, a message taken (room for a blocked receive task), the done
+// signal, and a stop request of the waiting exchange.
 struct ExchangeClient::Pending {
   std::mutex mu;
-  std::condition_variable_any cv;          // queue changed or done raised
-  std::deque<ClientServerMessage> queue;   // guarded by mu; at most kQueueCapacity
-  bool done = false;                       // guarded by mu; raised once
+  std::condition_variable cv;             // queue changed, done raised or stop asked
+  std::deque<ClientServerMessage> queue;  // guarded by mu; at most kQueueCapacity
+  bool done = false;                      // guarded by mu; raised once
 };
 
 // What the client and its receive task share.
@@ -94,23 +97,29 @@ void ExchangeClient::receiveLoop(const std::shared_ptr<Shared>& s) {
     Result<ClientServerMessage> m = DecodeClientServerMessage(*datagram);
     if (!m) continue;
 
-    std::lock_guard lock(s->mu);
-    auto it = s->pending.find(m->xid);
-    if (it == s->pending.end()) continue;
-    Pending& p = *it->second;
-    std::unique_lock q(p.mu);
-    // Still holding the client's lock: the exchange's done signal is what
-    // frees us when nobody takes from a full queue.
-    p.cv.wait(q, [&] { return p.done || p.queue.size() < kQueueCapacity; });
-    if (p.done) {
-      p.queue.clear();  // closed: nothing more is delivered
-      q.unlock();
-      s->pending.erase(it);
-      continue;
+    std::shared_ptr<Pending> delivered;
+    {
+      std::lock_guard lock(s->mu);
+      auto it = s->pending.find(m->xid);
+      if (it == s->pending.end()) continue;
+      Pending& p = *it->second;
+      std::unique_lock q(p.mu);
+      // Still holding the client's lock: the exchange's done signal is what
+      // frees us when nobody takes from a full queue.
+      p.cv.wait(q, [&] { return p.done || p.queue.size() < kQueueCapacity; });
+      if (p.done) {
+        p.queue.clear();  // closed: nothing more is delivered
+        q.unlock();
+        s->pending.erase(it);
+        continue;
+      }
+      p.queue.push_back(std::move(*m));
+      delivered = it->second;
     }
-    p.queue.push_back(std::move(*m));
-    q.unlock();
-    p.cv.notify_all();
+    // Signalled with no lock held, so the woken exchange finds both locks
+    // free (it takes the client's lock to clean up right after) instead of
+    // going back to sleep on one of them.
+    delivered->cv.notify_all();
   }
 }
 
@@ -175,11 +184,21 @@ ExchangeClient::AttemptEnd ExchangeClient::attempt(std::stop_token& stop,
   }
   shared_->Sink()->TraceMessage("sent message", message);
 
+  // A stop request wakes the wait below. Taking the entry's mutex before
+  // signalling means the request is either seen by the waiter's check or
+  // arrives while it waits. Registered without holding that mutex: the
+  // callback runs at once when the stop was requested already, and the
+  // callback's end is awaited when it is unregistered.
+  std::stop_callback on_stop(stop, [&entry] {
+    { std::lock_guard q(entry->mu); }
+    entry->cv.notify_all();
+  });
   for (;;) {
     // Every wait is a full one: a rejected message restarts it.
     Clock::time_point deadline = deadlineAfter(wait);
     std::unique_lock q(entry->mu);
-    entry->cv.wait_until(q, stop, deadline, [&] { return !entry->queue.empty(); });
+    entry->cv.wait_until(q, deadline,
+                         [&] { return stop.stop_requested() || !entry->queue.empty(); });
     if (stop.stop_requested()) {
       q.unlock();
       cleanUp(message.xid, entry);

@@ -216,6 +216,18 @@ TEST_F(ExchangeClientTest, BusyTransactionIdAndCancellation) {
   EXPECT_EQ(net_->SentDatagrams().size(), 1u);
 }
 
+TEST_F(ExchangeClientTest, ContextEndedBeforehandCancelsRightAfterSending) {
+  // Stopped before the exchange starts: the SOLICIT still leaves, and the
+  // exchange ends at once instead of waiting out the long timeout.
+  Open({WithTimeout(60s), WithAttempts(1)});
+  std::stop_source stop;
+  stop.request_stop();
+  auto cancelled = Run(message(kSolicit), stop.get_token());
+  ASSERT_FALSE(cancelled.has_value());
+  EXPECT_EQ(cancelled.error().message, kCanceled);
+  EXPECT_EQ(net_->SentDatagrams().size(), 1u);
+}
+
 // The matcher holds on to the first message, so nothing is taken from the
 // queue while more arrive.
 class BlockingMatcher {

@@ -13,7 +13,10 @@
 
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "base/text.h"
 #include "platform/net.h"
@@ -50,35 +53,36 @@ class Fd {
   int fd_;
 };
 
-// ---- Interfaces: one RTM_GETLINK and one RTM_GETADDR dump ---------------
+// ---- Interfaces: rtnetlink --------------------------------------------
+//
+// The whole list is one RTM_GETLINK and one RTM_GETADDR dump. A lookup by
+// name or index asks the kernel for that one link (a plain RTM_GETLINK
+// request answers with one message) and then for its addresses: a dump
+// carries every link of the host with its statistics, and a run looks its
+// interface up three times.
 
-// Sends a dump request for `type` and hands every reply message to `each`
-// until NLMSG_DONE. The kernel answers dumps in its own order: links by
-// index, addresses IPv4 first, then IPv6, each family in the order the
-// addresses were added.
+// Sends `request` and hands every reply message with its sequence number to
+// `each`, until NLMSG_DONE ends a dump or, for a plain request (`dump`
+// false), the one answer has come. An NLMSG_ERROR answer is returned as the
+// kernel's errno (`kernel_errno`, set only then) together with an error.
+// The kernel answers dumps in its own order: links by index, addresses IPv4
+// first, then IPv6, each family in the order the addresses were added.
 template <class F>
-Result<void> netlinkDump(int fd, uint16_t type, uint32_t seq, F&& each) {
-  struct {
-    nlmsghdr nh;
-    rtgenmsg g;
-  } req{};
-  req.nh.nlmsg_len = NLMSG_LENGTH(sizeof(rtgenmsg));
-  req.nh.nlmsg_type = type;
-  req.nh.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-  req.nh.nlmsg_seq = seq;
-  req.g.rtgen_family = AF_UNSPEC;
+Result<void> netlinkRequest(int fd, nlmsghdr* request, bool dump, F&& each,
+                            int* kernel_errno = nullptr) {
+  const uint32_t seq = request->nlmsg_seq;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
   ssize_t sent;
   do {
-    sent = ::sendto(fd, &req, req.nh.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
+    sent = ::sendto(fd, request, request->nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
                     sizeof kernel);
   } while (sent < 0 && errno == EINTR);
   if (sent < 0) return posixError("netlink send", errno);
 
   // Dump replies come in datagrams of up to a page or so each; 32 KiB holds
   // any of them. On the stack and left uninitialised: the kernel writes
-  // only what it sends, and a run takes several dumps before its SOLICIT
+  // only what it sends, and a run takes several lookups before its SOLICIT
   // leaves, so clearing and faulting in a fresh heap block each time shows.
   alignas(nlmsghdr) char buf[32768];
   for (;;) {
@@ -96,12 +100,75 @@ Result<void> netlinkDump(int fd, uint16_t type, uint32_t seq, F&& each) {
       if (nh->nlmsg_type == NLMSG_ERROR) {
         auto* e = static_cast<nlmsgerr*>(NLMSG_DATA(nh));
         if (nh->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr)) || e->error == 0)
-          return Error{"netlink dump failed"};
-        return posixError("netlink dump", -e->error);
+          return Error{dump ? "netlink dump failed" : "netlink request failed"};
+        if (kernel_errno != nullptr) *kernel_errno = -e->error;
+        return posixError(dump ? "netlink dump" : "netlink request", -e->error);
       }
       each(nh);
+      if (!dump) return {};
     }
   }
+}
+
+// A dump request for every object of `type` (RTM_GETLINK, RTM_GETADDR).
+Result<void> netlinkDump(int fd, uint16_t type, uint32_t seq,
+                         const std::function<void(nlmsghdr*)>& each) {
+  struct {
+    nlmsghdr nh;
+    rtgenmsg g;
+  } req{};
+  req.nh.nlmsg_len = NLMSG_LENGTH(sizeof(rtgenmsg));
+  req.nh.nlmsg_type = type;
+  req.nh.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  req.nh.nlmsg_seq = seq;
+  req.g.rtgen_family = AF_UNSPEC;
+  return netlinkRequest(fd, &req.nh, true, each);
+}
+
+// The link of an RTM_NEWLINK message (name, index, hardware address; no
+// addresses yet); nullopt for anything else.
+std::optional<InterfaceInfo> linkOf(nlmsghdr* nh) {
+  if (nh->nlmsg_type != RTM_NEWLINK || nh->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg)))
+    return std::nullopt;
+  auto* ifi = static_cast<ifinfomsg*>(NLMSG_DATA(nh));
+  InterfaceInfo info;
+  info.index = ifi->ifi_index;
+  int len = static_cast<int>(IFLA_PAYLOAD(nh));
+  for (auto* a = IFLA_RTA(ifi); RTA_OK(a, len); a = RTA_NEXT(a, len)) {
+    const auto* data = static_cast<const uint8_t*>(RTA_DATA(a));
+    size_t size = RTA_PAYLOAD(a);
+    if (a->rta_type == IFLA_IFNAME) {
+      const char* text = reinterpret_cast<const char*>(data);
+      info.name.assign(text, strnlen(text, size));
+    } else if (a->rta_type == IFLA_ADDRESS) {
+      info.hardware_addr.assign(data, data + size);
+    }
+  }
+  if (info.index <= 0) return std::nullopt;
+  return info;
+}
+
+// The interface index and the address of an RTM_NEWADDR message for IPv4
+// or IPv6; nullopt for anything else.
+std::optional<std::pair<int, InterfaceAddr>> addressOf(nlmsghdr* nh) {
+  if (nh->nlmsg_type != RTM_NEWADDR || nh->nlmsg_len < NLMSG_LENGTH(sizeof(ifaddrmsg)))
+    return std::nullopt;
+  auto* ifa = static_cast<ifaddrmsg*>(NLMSG_DATA(nh));
+  if (ifa->ifa_family != AF_INET && ifa->ifa_family != AF_INET6) return std::nullopt;
+  size_t want = ifa->ifa_family == AF_INET ? 4 : 16;
+  // On point-to-point links IFA_ADDRESS is the peer and IFA_LOCAL our own
+  // address; elsewhere only IFA_ADDRESS is present.
+  std::optional<utils::IP> local, address;
+  int len = static_cast<int>(IFA_PAYLOAD(nh));
+  for (auto* a = IFA_RTA(ifa); RTA_OK(a, len); a = RTA_NEXT(a, len)) {
+    if (RTA_PAYLOAD(a) != want) continue;
+    utils::IP ip(base::ByteView(static_cast<const uint8_t*>(RTA_DATA(a)), want));
+    if (a->rta_type == IFA_LOCAL) local = ip;
+    if (a->rta_type == IFA_ADDRESS) address = ip;
+  }
+  std::optional<utils::IP> ip = local ? local : address;
+  if (!ip) return std::nullopt;
+  return std::pair{static_cast<int>(ifa->ifa_index), InterfaceAddr{*ip, ifa->ifa_prefixlen}};
 }
 
 Result<std::vector<InterfaceInfo>> dumpInterfaces() {
@@ -111,50 +178,71 @@ Result<std::vector<InterfaceInfo>> dumpInterfaces() {
   std::vector<InterfaceInfo> out;
   std::map<int, size_t> by_index;
   auto links = netlinkDump(fd.get(), RTM_GETLINK, 1, [&](nlmsghdr* nh) {
-    if (nh->nlmsg_type != RTM_NEWLINK || nh->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg))) return;
-    auto* ifi = static_cast<ifinfomsg*>(NLMSG_DATA(nh));
-    InterfaceInfo info;
-    info.index = ifi->ifi_index;
-    int len = static_cast<int>(IFLA_PAYLOAD(nh));
-    for (auto* a = IFLA_RTA(ifi); RTA_OK(a, len); a = RTA_NEXT(a, len)) {
-      const auto* data = static_cast<const uint8_t*>(RTA_DATA(a));
-      size_t size = RTA_PAYLOAD(a);
-      if (a->rta_type == IFLA_IFNAME) {
-        const char* text = reinterpret_cast<const char*>(data);
-        info.name.assign(text, strnlen(text, size));
-      } else if (a->rta_type == IFLA_ADDRESS) {
-        info.hardware_addr.assign(data, data + size);
-      }
-    }
-    if (info.index <= 0 || by_index.contains(info.index)) return;
-    by_index[info.index] = out.size();
-    out.push_back(std::move(info));
+    std::optional<InterfaceInfo> info = linkOf(nh);
+    if (!info || by_index.contains(info->index)) return;
+    by_index[info->index] = out.size();
+    out.push_back(std::move(*info));
   });
   if (!links) return links.error();
 
   auto addrs = netlinkDump(fd.get(), RTM_GETADDR, 2, [&](nlmsghdr* nh) {
-    if (nh->nlmsg_type != RTM_NEWADDR || nh->nlmsg_len < NLMSG_LENGTH(sizeof(ifaddrmsg))) return;
-    auto* ifa = static_cast<ifaddrmsg*>(NLMSG_DATA(nh));
-    if (ifa->ifa_family != AF_INET && ifa->ifa_family != AF_INET6) return;
-    auto it = by_index.find(static_cast<int>(ifa->ifa_index));
+    auto addr = addressOf(nh);
+    if (!addr) return;
+    auto it = by_index.find(addr->first);
     if (it == by_index.end()) return;
-    size_t want = ifa->ifa_family == AF_INET ? 4 : 16;
-    // On point-to-point links IFA_ADDRESS is the peer and IFA_LOCAL our own
-    // address; elsewhere only IFA_ADDRESS is present.
-    std::optional<utils::IP> local, address;
-    int len = static_cast<int>(IFA_PAYLOAD(nh));
-    for (auto* a = IFA_RTA(ifa); RTA_OK(a, len); a = RTA_NEXT(a, len)) {
-      if (RTA_PAYLOAD(a) != want) continue;
-      utils::IP ip(base::ByteView(static_cast<const uint8_t*>(RTA_DATA(a)), want));
-      if (a->rta_type == IFA_LOCAL) local = ip;
-      if (a->rta_type == IFA_ADDRESS) address = ip;
-    }
-    std::optional<utils::IP> ip = local ? local : address;
-    if (!ip) return;
-    out[it->second].addrs.push_back(InterfaceAddr{*ip, ifa->ifa_prefixlen});
+    out[it->second].addrs.push_back(addr->second);
   });
   if (!addrs) return addrs.error();
   return out;
+}
+
+constexpr const char kNoSuchInterface[] = "no such network interface";
+
+// One interface: its link asked for by index (positive) or, with index 0,
+// by name, then its addresses. A link the kernel does not know is "no such
+// network interface", as for a name or index missing from the list.
+Result<InterfaceInfo> lookUpInterface(int index, const std::string& name) {
+  Fd fd(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
+  if (fd.get() < 0) return posixError("netlink socket", errno);
+
+  struct {
+    nlmsghdr nh;
+    ifinfomsg ifi;
+    alignas(NLMSG_ALIGNTO) char attrs[RTA_SPACE(IFNAMSIZ)];
+  } link_req{};
+  link_req.nh.nlmsg_len = NLMSG_LENGTH(sizeof(ifinfomsg));
+  link_req.nh.nlmsg_type = RTM_GETLINK;
+  link_req.nh.nlmsg_flags = NLM_F_REQUEST;
+  link_req.nh.nlmsg_seq = 1;
+  link_req.ifi.ifi_family = AF_UNSPEC;
+  link_req.ifi.ifi_index = index;
+  if (index == 0) {
+    auto* a = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(&link_req) +
+                                        NLMSG_ALIGN(link_req.nh.nlmsg_len));
+    a->rta_type = IFLA_IFNAME;
+    a->rta_len = static_cast<unsigned short>(RTA_LENGTH(name.size() + 1));
+    std::memcpy(RTA_DATA(a), name.c_str(), name.size() + 1);
+    link_req.nh.nlmsg_len = NLMSG_ALIGN(link_req.nh.nlmsg_len) + RTA_ALIGN(a->rta_len);
+  }
+  std::optional<InterfaceInfo> info;
+  int kernel_errno = 0;
+  auto link = netlinkRequest(
+      fd.get(), &link_req.nh, false, [&](nlmsghdr* nh) { info = linkOf(nh); }, &kernel_errno);
+  if (!link) {
+    if (kernel_errno != 0) return Error{kNoSuchInterface};
+    return link.error();
+  }
+  // The kernel's answer is the one link asked for; checked all the same.
+  if (!info || (index != 0 ? info->index != index : info->name != name))
+    return Error{kNoSuchInterface};
+
+  // The address dump is the same as for the whole list, kept to this link.
+  auto addrs = netlinkDump(fd.get(), RTM_GETADDR, 2, [&](nlmsghdr* nh) {
+    auto addr = addressOf(nh);
+    if (addr && addr->first == info->index) info->addrs.push_back(addr->second);
+  });
+  if (!addrs) return addrs.error();
+  return std::move(*info);
 }
 
 // The scope id of a zone: the index of the interface of that name; no zone
@@ -195,17 +283,18 @@ Result<sockaddr_in6> sockAddr(const UdpEndpoint& e) {
 
 class LinuxUdpSocket final : public UdpSocket {
  public:
-  // `zone` and `scope` are those the socket was bound with.
-  LinuxUdpSocket(int fd, std::string local, std::string zone, uint32_t scope)
-      : fd_(fd), local_(std::move(local)), zone_(std::move(zone)), scope_(scope) {}
+  // `local` is the endpoint the socket was bound to, `scope` its zone's
+  // index.
+  LinuxUdpSocket(int fd, UdpEndpoint local, uint32_t scope)
+      : fd_(fd), local_(std::move(local)), scope_(scope) {}
   ~LinuxUdpSocket() override { ::close(fd_); }
 
   Result<void> SendTo(base::ByteView datagram, const UdpEndpoint& to) override {
     // The error context is put together only when there is an error.
-    auto context = [&] { return "write udp6 " + local_ + "->" + endpointText(to); };
+    auto context = [&] { return "write udp6 " + endpointText(local_) + "->" + endpointText(to); };
     // The bound zone's index was taken when binding; a socket bound in a
     // zone cannot outlive that interface's index anyway.
-    Result<sockaddr_in6> sa = to.zone == zone_ ? sockAddrIn(to, scope_) : sockAddr(to);
+    Result<sockaddr_in6> sa = to.zone == local_.zone ? sockAddrIn(to, scope_) : sockAddr(to);
     if (!sa) return Error{context() + ": " + sa.error().message};
     if (to.ip.size == 16 && to.ip.bytes[0] == 0xff) {
       // Multicast leaves through the zone's interface, not the routing
@@ -229,15 +318,14 @@ class LinuxUdpSocket final : public UdpSocket {
     do {
       n = ::recv(fd_, buf.data(), buf.size(), 0);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) return posixError("read udp6 " + local_, errno);
+    if (n < 0) return posixError("read udp6 " + endpointText(local_), errno);
     buf.resize(static_cast<size_t>(n));
     return buf;
   }
 
  private:
   const int fd_;
-  const std::string local_;
-  const std::string zone_;
+  const UdpEndpoint local_;  // its text is put together only for an error
   const uint32_t scope_;
 };
 
@@ -246,31 +334,29 @@ class LinuxUdpSocket final : public UdpSocket {
 Result<std::vector<InterfaceInfo>> Interfaces() { return dumpInterfaces(); }
 
 Result<InterfaceInfo> InterfaceByName(const std::string& name) {
-  auto all = dumpInterfaces();
-  if (!all) return all.error();
-  for (InterfaceInfo& i : *all)
-    if (i.name == name) return std::move(i);
-  return Error{"no such network interface"};
+  // A name the kernel cannot hold (empty, too long, or with a NUL byte that
+  // would end it early) matches no interface.
+  if (name.empty() || name.size() >= IFNAMSIZ || name.find('\0') != std::string::npos)
+    return Error{kNoSuchInterface};
+  return lookUpInterface(0, name);
 }
 
 Result<InterfaceInfo> InterfaceByIndex(int index) {
-  auto all = dumpInterfaces();
-  if (!all) return all.error();
-  for (InterfaceInfo& i : *all)
-    if (i.index == index) return std::move(i);
-  return Error{"no such network interface"};
+  if (index <= 0) return Error{kNoSuchInterface};
+  return lookUpInterface(index, "");
 }
 
 Result<std::unique_ptr<UdpSocket>> ListenUdp(const UdpEndpoint& local) {
-  std::string context = "listen udp6 " + endpointText(local);
+  // The endpoint's text is put together only when there is an error.
+  auto context = [&] { return "listen udp6 " + endpointText(local); };
   auto sa = sockAddr(local);
-  if (!sa) return Error{context + ": " + sa.error().message};
+  if (!sa) return Error{context() + ": " + sa.error().message};
   Fd fd(::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
-  if (fd.get() < 0) return posixError(context + ": socket", errno);
+  if (fd.get() < 0) return posixError(context() + ": socket", errno);
   if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&*sa), sizeof *sa) < 0)
-    return posixError(context + ": bind", errno);
-  return std::unique_ptr<UdpSocket>(std::make_unique<LinuxUdpSocket>(
-      fd.release(), endpointText(local), local.zone, sa->sin6_scope_id));
+    return posixError(context() + ": bind", errno);
+  return std::unique_ptr<UdpSocket>(
+      std::make_unique<LinuxUdpSocket>(fd.release(), local, sa->sin6_scope_id));
 }
 
 Result<size_t> RandomBytes(std::span<uint8_t> out) {

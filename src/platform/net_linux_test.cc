@@ -48,9 +48,16 @@ TEST(LinuxInterfaces, LoopbackAddressesWithPrefixLengths) {
 }
 
 TEST(LinuxInterfaces, UnknownNameAndIndexFail) {
-  auto n = InterfaceByName("pdscout-none0");
-  ASSERT_FALSE(n.has_value());
-  EXPECT_EQ(n.error().message, "no such network interface");
+  // Besides a name nobody has: names no interface can have, among them one
+  // that is "lo" up to a NUL byte and one a byte too long for the kernel.
+  const std::string names[] = {"pdscout-none0", "", std::string("lo\0x", 4), "pdscout-none0123",
+                               std::string(300, 'l')};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    auto n = InterfaceByName(name);
+    ASSERT_FALSE(n.has_value());
+    EXPECT_EQ(n.error().message, "no such network interface");
+  }
   for (int index : {0, -1, 1 << 30}) {
     auto i = InterfaceByIndex(index);
     ASSERT_FALSE(i.has_value());
@@ -83,12 +90,14 @@ TEST(LinuxInterfaces, EnumerationAndLookupsAgree) {
     EXPECT_GT(i.index, 0);
     EXPECT_FALSE(i.name.empty());
     EXPECT_TRUE(indexes.insert(i.index).second) << "duplicate index";
+    // A lookup asks for the one link; it must give the same record as the
+    // whole list: name, index, hardware address and addresses in order.
     auto by_name = InterfaceByName(i.name);
-    ASSERT_TRUE(by_name.has_value());
-    EXPECT_EQ(by_name->index, i.index);
+    ASSERT_TRUE(by_name.has_value()) << by_name.error().message;
+    EXPECT_EQ(*by_name, i);
     auto by_index = InterfaceByIndex(i.index);
-    ASSERT_TRUE(by_index.has_value());
-    EXPECT_EQ(by_index->name, i.name);
+    ASSERT_TRUE(by_index.has_value()) << by_index.error().message;
+    EXPECT_EQ(*by_index, i);
     for (const InterfaceAddr& a : i.addrs) {
       EXPECT_TRUE(a.ip.size == 4 || a.ip.size == 16);
       EXPECT_LE(a.prefix_len, a.ip.size * 8);
