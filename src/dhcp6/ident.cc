@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "base/name_table.h"
 #include "base/text.h"
 #include "dhcp6/long_text.h"
 #include "dhcp6/names.h"
@@ -271,46 +272,48 @@ namespace {
 
 // IANA ARP hardware types (hrd), as DUID-LLT, DUID-LL and RFC 6939 carry them.
 std::string_view hardwareTypeName(uint16_t type) {
-  static constexpr std::array<std::string_view, 36> kNames = {
-      std::string_view(),
-      "Ethernet",
-      "Experimental Ethernet",
-      "Amateur Radio AX.25",
-      "Proteon ProNET Token Ring",
-      "Chaos",
-      "IEEE 802",
-      "ARCNET",
-      "Hyperchannel",
-      "Lanstar",
-      "Autonet Short Address",
-      "LocalTalk",
-      "LocalNet",
-      "Ultra link",
-      "SMDS",
-      "Frame Relay",
-      "ATM",
-      "HDLC",
-      "Fibre Channel",
-      "ATM 2",
-      "Serial Line",
-      "ATM 3",
-      "MIL-STD-188-220",
-      "Metricom",
-      "IEEE 1394.1995",
-      "MAPOS",
-      "Twinaxial",
-      "EUI-64",
-      "HIPARP",
-      "IP and ARP over ISO 7816-3",
-      "ARPSec",
-      "IPsec tunnel",
-      "Infiniband",
-      "CAI, TIA-102 Project 125 Common Air Interface",
-      "Wiegand Interface",
-      "Pure IP",
-  };
-  if (type < kNames.size() && !kNames[type].empty()) return kNames[type];
-  return "unknown";
+  static constexpr auto kNames = base::MakeNameTable<36>([] {
+    return std::to_array<std::string_view>({
+        "",
+        "Ethernet",
+        "Experimental Ethernet",
+        "Amateur Radio AX.25",
+        "Proteon ProNET Token Ring",
+        "Chaos",
+        "IEEE 802",
+        "ARCNET",
+        "Hyperchannel",
+        "Lanstar",
+        "Autonet Short Address",
+        "LocalTalk",
+        "LocalNet",
+        "Ultra link",
+        "SMDS",
+        "Frame Relay",
+        "ATM",
+        "HDLC",
+        "Fibre Channel",
+        "ATM 2",
+        "Serial Line",
+        "ATM 3",
+        "MIL-STD-188-220",
+        "Metricom",
+        "IEEE 1394.1995",
+        "MAPOS",
+        "Twinaxial",
+        "EUI-64",
+        "HIPARP",
+        "IP and ARP over ISO 7816-3",
+        "ARPSec",
+        "IPsec tunnel",
+        "Infiniband",
+        "CAI, TIA-102 Project 125 Common Air Interface",
+        "Wiegand Interface",
+        "Pure IP",
+    });
+  });
+  const std::string_view name = kNames.Find(type);
+  return name.empty() ? "unknown" : name;
 }
 
 }  // namespace

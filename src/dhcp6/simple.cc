@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/name_table.h"
 #include "base/text.h"
 #include "dhcp6/long_text.h"
 #include "dhcp6/names.h"
@@ -33,8 +35,8 @@ int64_t roundedCount(Duration d, Duration unit) {
 constexpr Duration kHundredth = std::chrono::milliseconds(10);
 
 // The names of the tables at the end, appended without a string of their own.
-const char* statusCodeName(uint16_t code);
-const char* archTypeName(uint16_t type);
+std::string_view statusCodeName(uint16_t code);
+std::string_view archTypeName(uint16_t type);
 
 }  // namespace
 
@@ -505,111 +507,113 @@ std::string ShortText(uint16_t code, const RelaySourcePort& v) {
 
 namespace {
 
-template <size_t N>
-const char* lookup(const std::array<const char*, N>& names, size_t i) {
-  return i < N ? names[i] : nullptr;
-}
-
 // RFC 8415 section 21.13 and the IANA status code registry.
-const char* statusCodeName(uint16_t code) {
-  static constexpr std::array<const char*, 23> kNames = {
-      "Success",
-      "UnspecFail",
-      "NoAddrsAvail",
-      "NoBinding",
-      "NotOnLink",
-      "UseMulticast",
-      "NoPrefixAvail",
-      "UnknownQueryType",
-      "MalformedQuery",
-      "NotConfigured",
-      "NotAllowed",
-      "QueryTerminated",
-      "DataMissing",
-      "CatchUpComplete",
-      "NotSupported",
-      "TLSConnectionRefused",
-      "AddressInUse",
-      "ConfigurationConflict",
-      "MissingBindingInformation",
-      "OutdatedBindingInformation",
-      "ServerShuttingDown",
-      "DNSUpdateNotSupported",
-      "ExcessiveTimeSkew",
-  };
-  const char* name = lookup(kNames, code);
-  return name ? name : "Unknown";
+std::string_view statusCodeName(uint16_t code) {
+  static constexpr auto kNames = base::MakeNameTable<23>([] {
+    return std::to_array<std::string_view>({
+        "Success",
+        "UnspecFail",
+        "NoAddrsAvail",
+        "NoBinding",
+        "NotOnLink",
+        "UseMulticast",
+        "NoPrefixAvail",
+        "UnknownQueryType",
+        "MalformedQuery",
+        "NotConfigured",
+        "NotAllowed",
+        "QueryTerminated",
+        "DataMissing",
+        "CatchUpComplete",
+        "NotSupported",
+        "TLSConnectionRefused",
+        "AddressInUse",
+        "ConfigurationConflict",
+        "MissingBindingInformation",
+        "OutdatedBindingInformation",
+        "ServerShuttingDown",
+        "DNSUpdateNotSupported",
+        "ExcessiveTimeSkew",
+    });
+  });
+  const std::string_view name = kNames.Find(code);
+  return name.empty() ? "Unknown" : name;
 }
 
 }  // namespace
 
-std::string StatusCodeName(uint16_t code) { return statusCodeName(code); }
+std::string StatusCodeName(uint16_t code) { return std::string(statusCodeName(code)); }
 
 namespace {
 
 // Processor architecture types (RFC 4578 section 2.1 and the IANA registry).
 // Codes 7 and 9 follow the registry, which swapped them against the RFC's
 // own list.
-const char* archTypeName(uint16_t type) {
-  static constexpr std::array<const char*, 37> kNames = {
-      "Intel x86PC",
-      "NEC/PC98",
-      "EFI Itanium",
-      "DEC Alpha",
-      "Arc x86",
-      "Intel Lean Client",
-      "EFI IA32",
-      "EFI x86-64",
-      "EFI Xscale",
-      "EFI BC",
-      "EFI ARM32",
-      "EFI ARM64",
-      "PowerPC Open Firmware",
-      "PowerPC ePAPR",
-      "POWER OPAL v3",
-      "EFI x86 boot from HTTP",
-      "EFI x86-64 boot from HTTP",
-      "EFI BC boot from HTTP",
-      "EFI ARM32 boot from HTTP",
-      "EFI ARM64 boot from HTTP",
-      "Intel x86PC boot from HTTP",
-      "U-Boot ARM32",
-      "U-Boot ARM64",
-      "U-boot ARM32 boot from HTTP",
-      "U-Boot ARM64 boot from HTTP",
-      "EFI RISC-V 32-bit",
-      "EFI RISC-V 32-bit boot from HTTP",
-      "EFI RISC-V 64-bit",
-      "EFI RISC-V 64-bit boot from HTTP",
-      "EFI RISC-V 128-bit",
-      "EFI RISC-V 128-bit boot from HTTP",
-      "s390 Basic",
-      "s390 Extended",
-      "EFI MIPS32",
-      "EFI MIPS64",
-      "EFI Sunway 32-bit",
-      "EFI Sunway 64-bit",
-  };
-  const char* name = lookup(kNames, type);
-  return name ? name : "unknown";
+std::string_view archTypeName(uint16_t type) {
+  static constexpr auto kNames = base::MakeNameTable<37>([] {
+    return std::to_array<std::string_view>({
+        "Intel x86PC",
+        "NEC/PC98",
+        "EFI Itanium",
+        "DEC Alpha",
+        "Arc x86",
+        "Intel Lean Client",
+        "EFI IA32",
+        "EFI x86-64",
+        "EFI Xscale",
+        "EFI BC",
+        "EFI ARM32",
+        "EFI ARM64",
+        "PowerPC Open Firmware",
+        "PowerPC ePAPR",
+        "POWER OPAL v3",
+        "EFI x86 boot from HTTP",
+        "EFI x86-64 boot from HTTP",
+        "EFI BC boot from HTTP",
+        "EFI ARM32 boot from HTTP",
+        "EFI ARM64 boot from HTTP",
+        "Intel x86PC boot from HTTP",
+        "U-Boot ARM32",
+        "U-Boot ARM64",
+        "U-boot ARM32 boot from HTTP",
+        "U-Boot ARM64 boot from HTTP",
+        "EFI RISC-V 32-bit",
+        "EFI RISC-V 32-bit boot from HTTP",
+        "EFI RISC-V 64-bit",
+        "EFI RISC-V 64-bit boot from HTTP",
+        "EFI RISC-V 128-bit",
+        "EFI RISC-V 128-bit boot from HTTP",
+        "s390 Basic",
+        "s390 Extended",
+        "EFI MIPS32",
+        "EFI MIPS64",
+        "EFI Sunway 32-bit",
+        "EFI Sunway 64-bit",
+    });
+  });
+  const std::string_view name = kNames.Find(type);
+  return name.empty() ? "unknown" : name;
 }
 
 }  // namespace
 
-std::string ArchTypeName(uint16_t type) { return archTypeName(type); }
+std::string ArchTypeName(uint16_t type) { return std::string(archTypeName(type)); }
 
 // Network interface types of RFC 5970 section 3.4 (UNDI revisions).
 std::string NetworkInterfaceTypeName(uint8_t type) {
-  static constexpr std::array<const char*, 6> kNames = {
-      "LANDesk service agent boot ROMs. No PXE",
-      "First gen. PXE boot ROMs",
-      "Second gen. PXE boot ROMs",
-      "UNDI 32/64 bit. UEFI drivers, no UEFI runtime",
-      "UNDI 32/64 bit. UEFI runtime 1st gen",
-      "UNDI 32/64 bit. UEFI runtime 2nd gen",
-  };
-  const char* name = lookup(kNames, type);
-  return name ? name : base::Sprintf("NetworkInterfaceType(%u, unknown)", unsigned{type});
+  static constexpr auto kNames = base::MakeNameTable<6>([] {
+    return std::to_array<std::string_view>({
+        "LANDesk service agent boot ROMs. No PXE",
+        "First gen. PXE boot ROMs",
+        "Second gen. PXE boot ROMs",
+        "UNDI 32/64 bit. UEFI drivers, no UEFI runtime",
+        "UNDI 32/64 bit. UEFI runtime 1st gen",
+        "UNDI 32/64 bit. UEFI runtime 2nd gen",
+    });
+  });
+  const std::string_view name = kNames.Find(type);
+  return name.empty() ? base::Sprintf("NetworkInterfaceType(%u, unknown)", unsigned{type})
+                      : std::string(name);
 }
 
 }  // namespace dhcp6
