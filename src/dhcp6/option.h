@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -365,11 +366,16 @@ inline constexpr bool kHasLongText =
 // between variants on the way).
 using DecodeFn = base::Result<void> (*)(base::ByteView data, OptionBody& body);
 
-// Code-to-kind table; codes it lacks (all codes above 255 included) decode
-// as generic options.
+// Code-to-kind table: for each code below 256, the kind's position in
+// OptionBody. Position 0, GenericOption, is every code the table lacks, and
+// all codes above 255 decode as generic options too. The table is bytes
+// rather than function pointers so that it needs no relocation at start-up.
 struct Dispatch {
-  std::array<DecodeFn, 256> by_code{};
+  std::array<uint8_t, 256> kind_by_code{};
 };
+static_assert(std::variant_size_v<OptionBody> <= 256, "a kind's position must fit a byte");
+static_assert(std::is_same_v<std::variant_alternative_t<0, OptionBody>, GenericOption>,
+              "position 0 of OptionBody stands for codes without a kind");
 
 // The option dispatch used at the top of messages and in every nested list.
 extern const Dispatch kOptionDispatch;

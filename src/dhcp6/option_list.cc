@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "base/text.h"
 #include "dhcp6/long_text.h"
@@ -13,38 +16,62 @@ using base::Result;
 
 namespace {
 
+// The position of kind K in OptionBody.
+template <class K, size_t I = 0>
+constexpr uint8_t kindIndex() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, OptionBody>, K>) {
+    return static_cast<uint8_t>(I);
+  } else {
+    return kindIndex<K, I + 1>();
+  }
+}
+
 // One row of a dispatch table: a code and the kind it selects. The second
 // template argument states whether the kind has a long text form; it must
 // agree with the kind's functions, or the table does not compile.
 template <class K, bool kLong>
-constexpr DecodeFn kind() {
+constexpr uint8_t kind() {
   static_assert(kHasLongText<K> == kLong,
                 "dispatch table and option kind disagree about the long text form");
-  return [](base::ByteView data, OptionBody& body) -> Result<void> {
-    auto v = Decode<K>(data);
-    if (!v) return v.error();
-    body.emplace<K>(std::move(*v));
-    return {};
-  };
+  return kindIndex<K>();
 }
 constexpr bool kLong = true;
 constexpr bool kShort = false;
+constexpr uint8_t kNoKind = 0;  // GenericOption
 
 struct Row {
   uint16_t code;
-  DecodeFn decode;
+  uint8_t kind;
 };
 
 template <size_t N>
 constexpr Dispatch makeDispatch(const Row (&rows)[N]) {
   Dispatch d;
-  for (const Row& r : rows) d.by_code[r.code] = r.decode;
+  for (const Row& r : rows) d.kind_by_code[r.code] = r.kind;
   return d;
 }
 
+// Decoding into the body in place, one function per kind, indexed by the
+// kind's position in OptionBody: the only pointers the dispatch needs.
+template <class K>
+Result<void> decodeInto(base::ByteView data, OptionBody& body) {
+  auto v = Decode<K>(data);
+  if (!v) return v.error();
+  body.emplace<K>(std::move(*v));
+  return {};
+}
+
+template <size_t... I>
+constexpr std::array<DecodeFn, sizeof...(I)> makeDecoders(std::index_sequence<I...>) {
+  return {&decodeInto<std::variant_alternative_t<I, OptionBody>>...};
+}
+
+constexpr auto kDecoders =
+    makeDecoders(std::make_index_sequence<std::variant_size_v<OptionBody>>());
+
 // Codes not listed are generic options (7, Preference, among them).
 constexpr Row kOptionRows[] = {
-    {0, nullptr},  // code 0 has no kind
+    {0, kNoKind},  // code 0 has no kind
 
     // Identifiers.
     {1, kind<DuidOption, kShort>()},
@@ -90,7 +117,7 @@ constexpr Row kOptionRows[] = {
 };
 
 constexpr Row kNtpRows[] = {
-    {0, nullptr},
+    {0, kNoKind},
     {1, kind<NtpAddress, kShort>()},  // server address
     {2, kind<NtpAddress, kShort>()},  // multicast address
     {3, kind<NtpServerFqdn, kShort>()},
@@ -155,12 +182,13 @@ Result<OptionList> DecodeOptionList(base::ByteView data, const Dispatch& dispatc
     // frame is on the stack once per level.
     Option& o = out.emplace_back();
     o.code = code;
-    DecodeFn decode = code < dispatch.by_code.size() ? dispatch.by_code[code] : nullptr;
-    if (decode == nullptr) {
+    const uint8_t kind_index =
+        code < dispatch.kind_by_code.size() ? dispatch.kind_by_code[code] : kNoKind;
+    if (kind_index == kNoKind) {
       o.body.emplace<GenericOption>(GenericOption{base::ToBytes(*body)});
       continue;
     }
-    if (auto done = decode(*body, o.body); !done) return done.error();
+    if (auto done = kDecoders[kind_index](*body, o.body); !done) return done.error();
   }
   if (auto done = r.Finish(); !done) return done.error();
   return out;
