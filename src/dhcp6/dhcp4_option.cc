@@ -24,12 +24,6 @@ void AppendShortText(std::string& out, uint16_t code, const Dhcp4MessageOption& 
   out += dhcp4::ShortText(*v.message);
 }
 
-std::string ShortText(uint16_t code, const Dhcp4MessageOption& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // "%s: {%v%s}": the summary's field lines at indent+2, its option lines at
 // indent+4, the closing brace alone at indent.
 void AppendLongText(std::string& out, uint16_t code, const Dhcp4MessageOption& v, int indent) {
@@ -40,12 +34,6 @@ void AppendLongText(std::string& out, uint16_t code, const Dhcp4MessageOption& v
   dhcp4::ReindentTail(out, summary, indent + 2);
   out.append(static_cast<size_t>(indent), ' ');
   out += '}';
-}
-
-std::string LongText(uint16_t code, const Dhcp4MessageOption& v, int indent) {
-  std::string out;
-  AppendLongText(out, code, v, indent);
-  return out;
 }
 
 }  // namespace dhcp6

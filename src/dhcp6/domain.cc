@@ -166,12 +166,6 @@ void AppendShortText(std::string& out, uint16_t code, const DomainSearchList& v)
   appendDomainList(out, v.list);
 }
 
-std::string ShortText(uint16_t code, const DomainSearchList& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // ---- Client FQDN (39) -------------------------------------------------------
 
 template <>
@@ -199,12 +193,6 @@ void AppendShortText(std::string& out, uint16_t code, const ClientFqdn& v) {
   out += '}';
 }
 
-std::string ShortText(uint16_t code, const ClientFqdn& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // ---- NTP Server (56) and its suboptions -------------------------------------
 
 template <>
@@ -220,12 +208,6 @@ void Encode(const NtpServer& v, base::Writer& w) { EncodeOptionList(v.suboptions
 void AppendShortText(std::string& out, uint16_t, const NtpServer& v) {
   out += "NTP: ";
   AppendOptionListShortText(out, v.suboptions);
-}
-
-std::string ShortText(uint16_t code, const NtpServer& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 // Suboption 1 (server address) and 2 (multicast address): exactly 16 bytes.
@@ -248,12 +230,6 @@ void AppendShortText(std::string& out, uint16_t code, const NtpAddress& v) {
   utils::AppendIPText(out, v.addr.View());
 }
 
-std::string ShortText(uint16_t code, const NtpAddress& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // Suboption 3: a domain name list.
 template <>
 Result<NtpServerFqdn> Decode<NtpServerFqdn>(base::ByteView data) {
@@ -267,12 +243,6 @@ void Encode(const NtpServerFqdn& v, base::Writer& w) { EncodeDomainNameList(v.fq
 void AppendShortText(std::string& out, uint16_t, const NtpServerFqdn& v) {
   out += "Server FQDN: ";
   appendDomainList(out, v.fqdn);
-}
-
-std::string ShortText(uint16_t code, const NtpServerFqdn& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 }  // namespace dhcp6

@@ -65,14 +65,6 @@ void appendRecordList(std::string& out, const OptionList& list) {
 }
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
-// A long form through its appending form (long_text.h).
-template <class K>
-std::string appended(uint16_t code, const K& v, int indent) {
-  std::string out;
-  AppendLongText(out, code, v, indent);
-  return out;
-}
-
 // A network's prefix length for the wire: leading one bits of a mask that is
 // a run of ones, else 0 (no mask included).
 uint8_t wirePrefixLength(const utils::IPNet& net) {
@@ -139,12 +131,6 @@ void AppendShortText(std::string& out, uint16_t code, const IaNa& v) {
   out += '}';
 }
 
-std::string ShortText(uint16_t code, const IaNa& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 void AppendLongText(std::string& out, uint16_t code, const IaNa& v, int indent) {
   AppendOptionCodeName(out, code);
   out += ": ";
@@ -152,8 +138,6 @@ void AppendLongText(std::string& out, uint16_t code, const IaNa& v, int indent) 
   out += " Options=";
   AppendOptionListLongText(out, v.options, indent);
 }
-
-std::string LongText(uint16_t code, const IaNa& v, int indent) { return appended(code, v, indent); }
 
 // ---- IA_TA (4): IAID, options ---------------------------------------------
 
@@ -185,12 +169,6 @@ void AppendShortText(std::string& out, uint16_t code, const IaTa& v) {
   out += '}';
 }
 
-std::string ShortText(uint16_t code, const IaTa& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 void AppendLongText(std::string& out, uint16_t code, const IaTa& v, int indent) {
   AppendOptionCodeName(out, code);
   out += ": IAID=";
@@ -198,8 +176,6 @@ void AppendLongText(std::string& out, uint16_t code, const IaTa& v, int indent) 
   out += " Options=";
   AppendOptionListLongText(out, v.options, indent);
 }
-
-std::string LongText(uint16_t code, const IaTa& v, int indent) { return appended(code, v, indent); }
 
 // ---- IA Address (5): address, preferred and valid lifetime, options -------
 
@@ -252,20 +228,10 @@ void AppendShortText(std::string& out, uint16_t code, const IaAddress& v) {
   out += '}';
 }
 
-std::string ShortText(uint16_t code, const IaAddress& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 void AppendLongText(std::string& out, uint16_t code, const IaAddress& v, int indent) {
   appendIaAddressHead(out, code, v);
   AppendOptionListLongText(out, v.options, indent);
   out += '}';
-}
-
-std::string LongText(uint16_t code, const IaAddress& v, int indent) {
-  return appended(code, v, indent);
 }
 
 // ---- Relay Message (9): one whole message ---------------------------------
@@ -285,20 +251,10 @@ void AppendShortText(std::string& out, uint16_t code, const RelayMessageOption& 
   out += MessageShortText(v.message);
 }
 
-std::string ShortText(uint16_t code, const RelayMessageOption& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 void AppendLongText(std::string& out, uint16_t code, const RelayMessageOption& v, int indent) {
   AppendOptionCodeName(out, code);
   out += ": ";
   AppendLongText(out, v.message, indent);
-}
-
-std::string LongText(uint16_t code, const RelayMessageOption& v, int indent) {
-  return appended(code, v, indent);
 }
 
 // ---- 4RD (97): a bare option list -----------------------------------------
@@ -320,20 +276,10 @@ void AppendShortText(std::string& out, uint16_t code, const FourRd& v) {
   out += '}';
 }
 
-std::string ShortText(uint16_t code, const FourRd& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 void AppendLongText(std::string& out, uint16_t code, const FourRd& v, int indent) {
   AppendOptionCodeName(out, code);
   out += ": Options=";
   AppendOptionListLongText(out, v.options, indent);
-}
-
-std::string LongText(uint16_t code, const FourRd& v, int indent) {
-  return appended(code, v, indent);
 }
 
 // ---- 4RD Mapping Rule (98): exactly 24 bytes ------------------------------
@@ -388,12 +334,6 @@ void AppendShortText(std::string& out, uint16_t code, const FourRdMapRule& v) {
   out += '}';
 }
 
-std::string ShortText(uint16_t code, const FourRdMapRule& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // ---- 4RD Non-Mapping Rule (99): exactly 4 bytes ---------------------------
 
 namespace {
@@ -440,12 +380,6 @@ void AppendShortText(std::string& out, uint16_t code, const FourRdNonMapRule& v)
   out += ", DomainPMTU=";
   base::AppendDecimal(out, v.domain_pmtu);
   out += '}';
-}
-
-std::string ShortText(uint16_t code, const FourRdNonMapRule& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 }  // namespace dhcp6

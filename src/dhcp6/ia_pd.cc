@@ -94,24 +94,12 @@ void AppendShortText(std::string& out, uint16_t code, const IaPd& v) {
   out += '}';
 }
 
-std::string ShortText(uint16_t code, const IaPd& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // "%s: IAID=%s T1=%s T2=%s Options=%s"
 void AppendLongText(std::string& out, uint16_t code, const IaPd& v, int indent) {
   AppendOptionCodeName(out, code);
   out += ": ";
   appendTimes(out, v);
   AppendOptionListLongText(out, v.options, indent);
-}
-
-std::string LongText(uint16_t code, const IaPd& v, int indent) {
-  std::string out;
-  AppendLongText(out, code, v, indent);
-  return out;
 }
 
 // ---- IA Prefix (26) -------------------------------------------------------
@@ -173,12 +161,6 @@ void AppendShortText(std::string& out, uint16_t code, const IaPrefix& v) {
   out += ", Options=";
   appendNestedShortText(out, v.options);
   out += '}';
-}
-
-std::string ShortText(uint16_t code, const IaPrefix& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 }  // namespace dhcp6

@@ -180,12 +180,6 @@ void AppendShortText(std::string& out, uint16_t code, const DuidOption& v) {
   appendDuidText(out, v.duid);
 }
 
-std::string ShortText(uint16_t code, const DuidOption& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // ---- Interface-Id (18) --------------------------------------------------------
 
 template <>
@@ -199,12 +193,6 @@ void AppendShortText(std::string& out, uint16_t code, const InterfaceId& v) {
   AppendOptionCodeName(out, code);
   out += ": ";
   base::AppendByteListText(out, v.id);
-}
-
-std::string ShortText(uint16_t code, const InterfaceId& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 // ---- Remote-Id (37) -----------------------------------------------------------
@@ -231,12 +219,6 @@ void AppendShortText(std::string& out, uint16_t code, const RemoteId& v) {
   out += '}';
 }
 
-std::string ShortText(uint16_t code, const RemoteId& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // ---- Client Link-Layer Address (79) -----------------------------------------
 
 template <>
@@ -258,12 +240,6 @@ void AppendShortText(std::string& out, uint16_t code, const ClientLinkLayerAddr&
   AppendHardwareTypeName(out, v.link_layer_type);
   out += " LinkLayerAddress=";
   base::AppendHwAddrText(out, v.addr);
-}
-
-std::string ShortText(uint16_t code, const ClientLinkLayerAddr& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 // ---- Hardware types -------------------------------------------------------------

@@ -10,11 +10,13 @@
 // Per kind K there are free functions:
 //   template <> Result<K> Decode<K>(ByteView data)    the option's data bytes
 //   void Encode(const K&, Writer&)                    the data bytes back
-//   std::string ShortText(uint16_t code, const K&)    one line
-//   std::string LongText(uint16_t code, const K&, int indent)   only kinds with a long form
-// A long form is given the column of its first character and writes no
-// leading spaces on its first line; its later lines carry their own. It ends
-// without a newline.
+//   void AppendShortText(std::string& out, uint16_t code, const K&)   one line
+//   void AppendLongText(std::string& out, uint16_t code, const K&, int indent)
+//                                                     only kinds with a long form
+// The text forms write at the end of `out` (see long_text.h for why);
+// ShortText and LongText below give them in a fresh string. A long form is
+// given the column of its first character and writes no leading spaces on
+// its first line; its later lines carry their own. It ends without a newline.
 #pragma once
 
 #include <array>
@@ -306,8 +308,9 @@ base::Result<K> Decode(base::ByteView data);
   template <>                                                 \
   base::Result<K> Decode<K>(base::ByteView data);             \
   void Encode(const K& v, base::Writer& w);                   \
-  std::string ShortText(uint16_t code, const K& v);
-#define PDSCOUT_LONG_OPS(K) std::string LongText(uint16_t code, const K& v, int indent);
+  void AppendShortText(std::string& out, uint16_t code, const K& v);
+#define PDSCOUT_LONG_OPS(K) \
+  void AppendLongText(std::string& out, uint16_t code, const K& v, int indent);
 
 PDSCOUT_KIND_OPS(GenericOption)
 PDSCOUT_KIND_OPS(DuidOption)
@@ -357,7 +360,25 @@ PDSCOUT_LONG_OPS(Dhcp4MessageOption)
 // Whether kind K has a long text form of its own.
 template <class K>
 inline constexpr bool kHasLongText =
-    requires(const K& k) { LongText(uint16_t{}, k, 0); };
+    requires(std::string& out, const K& k) { AppendLongText(out, uint16_t{}, k, 0); };
+
+// A kind's short form in a fresh string.
+template <class K>
+  requires requires(std::string& out, const K& k) { AppendShortText(out, uint16_t{}, k); }
+std::string ShortText(uint16_t code, const K& v) {
+  std::string out;
+  AppendShortText(out, code, v);
+  return out;
+}
+
+// A kind's long form in a fresh string.
+template <class K>
+  requires kHasLongText<K>
+std::string LongText(uint16_t code, const K& v, int indent) {
+  std::string out;
+  AppendLongText(out, code, v, indent);
+  return out;
+}
 
 // ---- Option lists and dispatch ------------------------------------------
 

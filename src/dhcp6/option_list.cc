@@ -145,12 +145,6 @@ void AppendShortText(std::string& out, uint16_t code, const GenericOption& v) {
   base::AppendByteListText(out, v.data);
 }
 
-std::string ShortText(uint16_t code, const GenericOption& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // ---- Lists ----------------------------------------------------------------
 
 namespace {
@@ -210,14 +204,7 @@ bool HasLongText(const Option& o) {
 
 void AppendShortText(std::string& out, const Option& o) {
   std::visit(
-      [&out, &o](const auto& v) {
-        if constexpr (requires { AppendShortText(out, o.code, v); }) {
-          AppendShortText(out, o.code, v);
-        } else {
-          out += ShortText(o.code, v);
-        }
-      },
-      o.body);
+      [&out, &o](const auto& v) { AppendShortText(out, o.code, v); }, o.body);
 }
 
 std::string ShortText(const Option& o) {
@@ -229,16 +216,10 @@ std::string ShortText(const Option& o) {
 void AppendLongText(std::string& out, const Option& o, int indent) {
   std::visit(
       [&out, &o, indent](const auto& v) {
-        using K = std::decay_t<decltype(v)>;
-        if constexpr (requires { AppendLongText(out, o.code, v, indent); }) {
-          static_assert(kHasLongText<K>, "an appending long form needs a LongText too");
+        if constexpr (kHasLongText<std::decay_t<decltype(v)>>) {
           AppendLongText(out, o.code, v, indent);
-        } else if constexpr (kHasLongText<K>) {
-          out += LongText(o.code, v, indent);
-        } else if constexpr (requires { AppendShortText(out, o.code, v); }) {
-          AppendShortText(out, o.code, v);
         } else {
-          out += ShortText(o.code, v);
+          AppendShortText(out, o.code, v);
         }
       },
       o.body);

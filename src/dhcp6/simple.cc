@@ -70,12 +70,6 @@ void AppendShortText(std::string& out, uint16_t code, const OptionRequest& v) {
   }
 }
 
-std::string ShortText(uint16_t code, const OptionRequest& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // ---- Elapsed Time (8) ----------------------------------------------------------
 
 template <>
@@ -96,12 +90,6 @@ void AppendShortText(std::string& out, uint16_t code, const ElapsedTime& v) {
   AppendOptionCodeName(out, code);
   out += ": ";
   base::AppendDurationText(out, v.elapsed);
-}
-
-std::string ShortText(uint16_t code, const ElapsedTime& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 // ---- Status Code (13) -------------------------------------------------------
@@ -130,12 +118,6 @@ void AppendShortText(std::string& out, uint16_t code, const StatusCode& v) {
   out += "); Message=";
   out += v.message;
   out += '}';
-}
-
-std::string ShortText(uint16_t code, const StatusCode& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 // ---- User Class (15), Vendor Class (16) -------------------------------------------
@@ -205,12 +187,6 @@ void AppendShortText(std::string& out, uint16_t code, const UserClass& v) {
   out += ']';
 }
 
-std::string ShortText(uint16_t code, const UserClass& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 template <>
 Result<VendorClass> Decode<VendorClass>(base::ByteView data) {
   const Error no_items{std::string(base::kBufferTooShort) +
@@ -242,12 +218,6 @@ void AppendShortText(std::string& out, uint16_t code, const VendorClass& v) {
   out += "]}";
 }
 
-std::string ShortText(uint16_t code, const VendorClass& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // ---- Vendor-specific Information (17) ---------------------------------------------
 
 template <>
@@ -277,12 +247,6 @@ void AppendShortText(std::string& out, uint16_t code, const VendorOpts& v) {
   out += '}';
 }
 
-std::string ShortText(uint16_t code, const VendorOpts& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // The suboption list stands at this option's own indent, not two more.
 void AppendLongText(std::string& out, uint16_t code, const VendorOpts& v, int indent) {
   AppendOptionCodeName(out, code);
@@ -290,12 +254,6 @@ void AppendLongText(std::string& out, uint16_t code, const VendorOpts& v, int in
   base::AppendDecimal(out, v.enterprise_number);
   out += " VendorOptions=";
   AppendOptionListLongText(out, v.suboptions, indent);
-}
-
-std::string LongText(uint16_t code, const VendorOpts& v, int indent) {
-  std::string out;
-  AppendLongText(out, code, v, indent);
-  return out;
 }
 
 // ---- DNS Recursive Name Server (23), DHCP 4o6 Server Address (88) -----------------
@@ -325,12 +283,6 @@ void AppendShortText(std::string& out, uint16_t code, const AddressList& v) {
   out += ']';
 }
 
-std::string ShortText(uint16_t code, const AddressList& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // ---- Information Refresh Time (32) -------------------------------------------
 
 template <>
@@ -353,12 +305,6 @@ void AppendShortText(std::string& out, uint16_t code, const InfoRefreshTime& v) 
   base::AppendDurationText(out, v.refresh);
 }
 
-std::string ShortText(uint16_t code, const InfoRefreshTime& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // ---- Boot File URL (59), Boot File Parameters (60) --------------------------------
 
 template <>
@@ -372,12 +318,6 @@ void AppendShortText(std::string& out, uint16_t code, const BootFileUrl& v) {
   AppendOptionCodeName(out, code);
   out += ": ";
   out += v.url;
-}
-
-std::string ShortText(uint16_t code, const BootFileUrl& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 template <>
@@ -400,12 +340,6 @@ void AppendShortText(std::string& out, uint16_t code, const BootFileParams& v) {
     out += v.params[i];
   }
   out += ']';
-}
-
-std::string ShortText(uint16_t code, const BootFileParams& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 // ---- Client System Architecture Type (61) ------------------------------------
@@ -432,12 +366,6 @@ void AppendShortText(std::string& out, uint16_t code, const ClientArchType& v) {
     if (i) out += ", ";
     out += archTypeName(v.types[i]);
   }
-}
-
-std::string ShortText(uint16_t code, const ClientArchType& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 // ---- Client Network Interface Identifier (62) ---------------------------------
@@ -472,12 +400,6 @@ void AppendShortText(std::string& out, uint16_t code, const NetworkInterfaceId& 
   out += ')';
 }
 
-std::string ShortText(uint16_t code, const NetworkInterfaceId& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
-}
-
 // ---- Relay Source Port (135) ------------------------------------------------------
 
 template <>
@@ -495,12 +417,6 @@ void AppendShortText(std::string& out, uint16_t code, const RelaySourcePort& v) 
   AppendOptionCodeName(out, code);
   out += ": ";
   base::AppendDecimal(out, v.port);
-}
-
-std::string ShortText(uint16_t code, const RelaySourcePort& v) {
-  std::string out;
-  AppendShortText(out, code, v);
-  return out;
 }
 
 // ---- Names tables -------------------------------------------------------------
