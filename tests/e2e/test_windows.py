@@ -33,38 +33,21 @@ import time
 import unittest
 
 import lab
+from probe_checks import (DUID_EPOCH, LOG_HEADER, NO_ANSWER, OPTION_LIST, check_solicit,
+                          log_lines)
 from kea import Kea
 from responder import Reply, Responder, advertise, ia_pd, ia_prefix, option, xid
 
 WINE = os.environ.get("PDSCOUT_WINE", "/usr/lib/wine/wine64")
 WINESERVER = os.path.join(os.path.dirname(WINE), "wineserver")
 
-LOG_HEADER = r"\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} "
-DUID_EPOCH = 946684800  # 2000-01-01 00:00:00 UTC on the Unix clock
-NO_ANSWER = "no matching response packet received"
 
-OPTION_LIST = (
-    "  -a string\n"
-    "    \tanonymize ip addresses (format = list word indexes to show) (default \"12345678\")\n"
-    "  -p string\n"
-    "    \task for a specific prefix and/or length (default \"::/64\")\n"
-    "  -s\tdont print debug messages\n"
-    "  -v\tdisplay version\n")
 
 NON_ASCII_IF = "pd-café"
 
 # A Status Code whose message is UTF-8 text (a server may send any bytes):
 # the trace passes it through unchanged.
 GREETING = "Grüße µ".encode()
-
-
-def log_lines(text):
-    """The texts of log lines, with their date and time checked and removed."""
-    out = []
-    for line in text.splitlines():
-        m = re.match(LOG_HEADER + "(.*)$", line)
-        out.append(m.group(1) if m else "NO HEADER: " + line)
-    return out
 
 
 def offer(solicit):
@@ -208,26 +191,8 @@ class WindowsProgram(unittest.TestCase):
         self.assertEqual(run.stdout, "")
 
         self.assertEqual(len(server.received), 1)
-        got = server.received[0]
-        self.assertEqual(got.destination, "ff02::1:2")
         # Bound to the link-local address that GetAdaptersAddresses listed.
-        self.assertEqual(got.source[0].split("%")[0], self.lab.client_ll)
-        self.assertEqual(got.source[1], 546)
-
-        s = got.data
-        self.assertEqual(len(s), 81)
-        duid_time = int.from_bytes(s[12:16], "big")
-        self.assertTrue(before - 1 <= duid_time <= after + 1,
-                        "DUID time %d not in [%d, %d]" % (duid_time, before, after))
-        expected = (
-            bytes.fromhex("01") + xid(s)
-            + bytes.fromhex("0001 000e  0001 0001") + s[12:16] + self.lab.client_mac
-            + bytes.fromhex("0006 0004  0017 0018"
-                            "0008 0002  0000"
-                            "0019 0029  01000000 00000000 00000000"
-                            "001a 0019  00000000 00000000 40"
-                            "00000000 00000000 00000000 00000000"))
-        self.assertEqual(s.hex(), expected.hex())
+        s = check_solicit(self, self.lab, server.received[0], before, after)
 
         lines = log_lines(run.stderr)
         self.assertEqual(lines[0], "Sending a DHCPv6-PD Solicit on interface pd-client")

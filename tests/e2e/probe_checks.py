@@ -1,0 +1,52 @@
+"""What more than one end-to-end file checks of a pdscout run: its log
+lines, its usage text and the SOLICIT it puts on the wire."""
+
+import re
+
+LOG_HEADER = r"\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} "
+DUID_EPOCH = 946684800  # 2000-01-01 00:00:00 UTC on the Unix clock
+NO_ANSWER = "no matching response packet received"
+
+OPTION_LIST = (
+    "  -a string\n"
+    "    \tanonymize ip addresses (format = list word indexes to show) (default \"12345678\")\n"
+    "  -p string\n"
+    "    \task for a specific prefix and/or length (default \"::/64\")\n"
+    "  -s\tdont print debug messages\n"
+    "  -v\tdisplay version\n")
+
+
+def log_lines(text):
+    """The texts of log lines, with their date and time checked and removed."""
+    out = []
+    for line in text.splitlines():
+        m = re.match(LOG_HEADER + "(.*)$", line)
+        out.append(m.group(1) if m else "NO HEADER: " + line)
+    return out
+
+
+def check_solicit(test, lab, got, before, after):
+    """Checks the one SOLICIT the responder received (got), sent between the
+    DUID times before and after, byte for byte; returns its bytes."""
+    from responder import xid
+
+    test.assertEqual(got.destination, "ff02::1:2")
+    # From the link-local address and the client port.
+    test.assertEqual(got.source[0].split("%")[0], lab.client_ll)
+    test.assertEqual(got.source[1], 546)
+
+    s = got.data
+    test.assertEqual(len(s), 81)
+    duid_time = int.from_bytes(s[12:16], "big")
+    test.assertTrue(before - 1 <= duid_time <= after + 1,
+                    "DUID time %d not in [%d, %d]" % (duid_time, before, after))
+    expected = (
+        bytes.fromhex("01") + xid(s)
+        + bytes.fromhex("0001 000e  0001 0001") + s[12:16] + lab.client_mac
+        + bytes.fromhex("0006 0004  0017 0018"
+                        "0008 0002  0000"
+                        "0019 0029  01000000 00000000 00000000"
+                        "001a 0019  00000000 00000000 40"
+                        "00000000 00000000 00000000 00000000"))
+    test.assertEqual(s.hex(), expected.hex())
+    return s
