@@ -23,6 +23,14 @@ constexpr const char kClosedSocket[] = "use of closed network connection";
 using Clock = std::chrono::steady_clock;
 
 // now + wait, saturating instead of overflowing for very long waits.
+// How often a waiting exchange looks for a stop request. The request does not
+// wake the wait through a std::stop_callback: unregistering one waits for the
+// callback when it is running on another thread, and the MinGW libstdc++ (whose
+// atomic waits have no futex behind them) can miss that wake-up and hang for
+// good, as seen under Wine. A short timed wait costs next to nothing and ends
+// a cancelled exchange soon enough.
+constexpr std::chrono::milliseconds kStopCheck{10};
+
 Clock::time_point deadlineAfter(base::Duration wait) {
   Clock::time_point now = Clock::now();
   auto room = Clock::time_point::max() - now;
@@ -55,11 +63,11 @@ platform::UdpEndpoint AllServersEndpoint(std::string zone) {
 // One waiting exchange: its delivery queue and its done signal. The
 // entry's own mutex guards both; the client's lock guards only the table.
 // Every change is signalled on cv after the change is made under mu: a
-// delivery, a message taken (room for a blocked receive task), the done
-// signal, and a stop request of the waiting exchange.
+// delivery, a message taken (room for a blocked receive task) and the done
+// signal.
 struct ExchangeClient::Pending {
   std::mutex mu;
-  std::condition_variable cv;             // queue changed, done raised or stop asked
+  std::condition_variable cv;             // queue changed or done raised
   std::deque<ClientServerMessage> queue;  // guarded by mu; at most kQueueCapacity
   bool done = false;                      // guarded by mu; raised once
 };
@@ -184,21 +192,17 @@ ExchangeClient::AttemptEnd ExchangeClient::attempt(std::stop_token& stop,
   }
   shared_->Sink()->TraceMessage("sent message", message);
 
-  // A stop request wakes the wait below. Taking the entry's mutex before
-  // signalling means the request is either seen by the waiter's check or
-  // arrives while it waits. Registered without holding that mutex: the
-  // callback runs at once when the stop was requested already, and the
-  // callback's end is awaited when it is unregistered.
-  std::stop_callback on_stop(stop, [&entry] {
-    { std::lock_guard q(entry->mu); }
-    entry->cv.notify_all();
-  });
   for (;;) {
     // Every wait is a full one: a rejected message restarts it.
     Clock::time_point deadline = deadlineAfter(wait);
     std::unique_lock q(entry->mu);
-    entry->cv.wait_until(q, deadline,
-                         [&] { return stop.stop_requested() || !entry->queue.empty(); });
+    // A delivery wakes the wait; a stop request is looked for every
+    // kStopCheck (see there why it does not wake it).
+    while (!stop.stop_requested() && entry->queue.empty()) {
+      const Clock::time_point now = Clock::now();
+      if (now >= deadline) break;
+      entry->cv.wait_until(q, deadline - now > kStopCheck ? now + kStopCheck : deadline);
+    }
     if (stop.stop_requested()) {
       q.unlock();
       cleanUp(message.xid, entry);
