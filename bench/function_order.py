@@ -46,9 +46,9 @@ def executed_functions(callgrind_out, binary):
     objects, functions = {}, {}
     current = None
     seen, order = set(), []
-    spec = re.compile(r"^(c?)(ob|fn)=\((\d+)\)(?: (.*))?$")
+    entry = re.compile(r"^(c?)(ob|fn)=\((\d+)\)(?: (.*))?$")
     for line in open(callgrind_out, encoding="utf-8", errors="replace"):
-        m = spec.match(line.rstrip("\n"))
+        m = entry.match(line.rstrip("\n"))
         if not m:
             continue
         called, kind, ident, name = m.groups()
