@@ -48,21 +48,6 @@ void putSeconds(Duration d, Writer& w) {
 // The nested list after a fixed part: the rest of the data.
 Result<OptionList> nestedList(Reader& r) { return DecodeOptionList(r.Rest(), kOptionDispatch); }
 
-// "IAID=%s T1=%s T2=%s": the fields of IA_NA's forms.
-void appendIaNaFields(std::string& out, const IaNa& v) {
-  out += "IAID=";
-  base::AppendHexByteText(out, v.iaid);
-  out += " T1=";
-  base::AppendDurationText(out, v.t1);
-  out += " T2=";
-  base::AppendDurationText(out, v.t2);
-}
-// The nested list of an IA flavour in a short form: "{[...]}".
-void appendRecordList(std::string& out, const OptionList& list) {
-  out += '{';
-  AppendOptionListShortText(out, list);
-  out += '}';
-}
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
 // A network's prefix length for the wire: leading one bits of a mask that is
@@ -93,6 +78,15 @@ utils::IPNet ruleNet(base::ByteView addr, int bits) {
 }
 
 }  // namespace
+
+void AppendIaidAndTimesText(std::string& out, const Iaid& iaid, Duration t1, Duration t2) {
+  out += "IAID=";
+  base::AppendHexByteText(out, iaid);
+  out += " T1=";
+  base::AppendDurationText(out, t1);
+  out += " T2=";
+  base::AppendDurationText(out, t2);
+}
 
 // ---- IA_NA (3): IAID, T1, T2, options ------------------------------------
 
@@ -125,16 +119,16 @@ void Encode(const IaNa& v, Writer& w) {
 void AppendShortText(std::string& out, uint16_t code, const IaNa& v) {
   AppendOptionCodeName(out, code);
   out += ": {";
-  appendIaNaFields(out, v);
+  AppendIaidAndTimesText(out, v.iaid, v.t1, v.t2);
   out += " Options=";
-  appendRecordList(out, v.options);
+  AppendBracedOptionListShortText(out, v.options);
   out += '}';
 }
 
 void AppendLongText(std::string& out, uint16_t code, const IaNa& v, int indent) {
   AppendOptionCodeName(out, code);
   out += ": ";
-  appendIaNaFields(out, v);
+  AppendIaidAndTimesText(out, v.iaid, v.t1, v.t2);
   out += " Options=";
   AppendOptionListLongText(out, v.options, indent);
 }
@@ -165,7 +159,7 @@ void AppendShortText(std::string& out, uint16_t code, const IaTa& v) {
   out += ": {IAID=";
   base::AppendHexByteText(out, v.iaid);
   out += ", Options=";
-  appendRecordList(out, v.options);
+  AppendBracedOptionListShortText(out, v.options);
   out += '}';
 }
 
@@ -224,7 +218,7 @@ void appendIaAddressHead(std::string& out, uint16_t code, const IaAddress& v) {
 
 void AppendShortText(std::string& out, uint16_t code, const IaAddress& v) {
   appendIaAddressHead(out, code, v);
-  appendRecordList(out, v.options);
+  AppendBracedOptionListShortText(out, v.options);
   out += '}';
 }
 

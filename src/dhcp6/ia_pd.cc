@@ -35,23 +35,6 @@ uint32_t toWireSeconds(Duration d) {
   return static_cast<uint32_t>(std::min<int64_t>(s, UINT32_MAX));
 }
 
-// "{[" short forms "]}": how the IA kinds print their nested list on one line.
-void appendNestedShortText(std::string& out, const OptionList& options) {
-  out += '{';
-  AppendOptionListShortText(out, options);
-  out += '}';
-}
-
-// "IAID=%s T1=%s T2=%s Options=": the fields both forms share.
-void appendTimes(std::string& out, const IaPd& v) {
-  out += "IAID=";
-  base::AppendHexByteText(out, v.iaid);
-  out += " T1=";
-  base::AppendDurationText(out, v.t1);
-  out += " T2=";
-  base::AppendDurationText(out, v.t2);
-  out += " Options=";
-}
 
 }  // namespace
 
@@ -89,8 +72,9 @@ void Encode(const IaPd& v, base::Writer& w) {
 void AppendShortText(std::string& out, uint16_t code, const IaPd& v) {
   AppendOptionCodeName(out, code);
   out += ": {";
-  appendTimes(out, v);
-  appendNestedShortText(out, v.options);
+  AppendIaidAndTimesText(out, v.iaid, v.t1, v.t2);
+  out += " Options=";
+  AppendBracedOptionListShortText(out, v.options);
   out += '}';
 }
 
@@ -98,7 +82,8 @@ void AppendShortText(std::string& out, uint16_t code, const IaPd& v) {
 void AppendLongText(std::string& out, uint16_t code, const IaPd& v, int indent) {
   AppendOptionCodeName(out, code);
   out += ": ";
-  appendTimes(out, v);
+  AppendIaidAndTimesText(out, v.iaid, v.t1, v.t2);
+  out += " Options=";
   AppendOptionListLongText(out, v.options, indent);
 }
 
@@ -159,7 +144,7 @@ void AppendShortText(std::string& out, uint16_t code, const IaPrefix& v) {
   out += ", Prefix=";
   utils::AppendIPNetText(out, v.prefix);
   out += ", Options=";
-  appendNestedShortText(out, v.options);
+  AppendBracedOptionListShortText(out, v.options);
   out += '}';
 }
 

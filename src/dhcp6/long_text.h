@@ -36,6 +36,10 @@ size_t LongTextSizeHint(const Message& m, int indent);
 
 // The option-list short form: "[" short forms joined by single spaces "]".
 void AppendOptionListShortText(std::string& out, const OptionList& list);
+// A nested list on one line, as the IA kinds print it: "{[...]}".
+void AppendBracedOptionListShortText(std::string& out, const OptionList& list);
+// "IAID=%s T1=%s T2=%s": the fields IA_NA and IA_PD start both forms with.
+void AppendIaidAndTimesText(std::string& out, const Iaid& iaid, Duration t1, Duration t2);
 // The option's short form.
 void AppendShortText(std::string& out, const Option& o);
 

@@ -240,6 +240,12 @@ void AppendOptionListShortText(std::string& out, const OptionList& list) {
   out += ']';
 }
 
+void AppendBracedOptionListShortText(std::string& out, const OptionList& list) {
+  out += '{';
+  AppendOptionListShortText(out, list);
+  out += '}';
+}
+
 std::string OptionListShortText(const OptionList& list) {
   std::string out;
   AppendOptionListShortText(out, list);
