@@ -29,7 +29,6 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
-import kea  # noqa: E402
 import lab  # noqa: E402
 import process_bench  # noqa: E402
 
@@ -61,6 +60,10 @@ def executed_functions(callgrind_out, binary):
             current = objects.get(ident)
         elif current and os.path.basename(current) == binary:
             fn = functions[ident]
+            # Code without a symbol (the PLT) is named by its address, which
+            # no section carries.
+            if fn.startswith("0x"):
+                continue
             if fn not in seen:
                 seen.add(fn)
                 order.append(fn)
@@ -104,16 +107,9 @@ def main(argv):
         print("function order: " + reason, file=sys.stderr)
         return 1
 
-    config = process_bench.warn_config()
-    kea.TEMPLATE = config
-    try:
-        with lab.Lab() as l, kea.Kea(l.server_ns, l.server_if, popen=l.popen), \
-                tempfile.TemporaryDirectory() as scratch:
-            process_bench.enter_namespace(l.client_ns)
-            silent = run_under_callgrind(pdscout, ["-s", l.client_if], scratch, "silent")
-            traced = run_under_callgrind(pdscout, [l.client_if], scratch, "traced")
-    finally:
-        os.unlink(config)
+    with process_bench.warn_lab() as l, tempfile.TemporaryDirectory() as scratch:
+        silent = run_under_callgrind(pdscout, ["-s", l.client_if], scratch, "silent")
+        traced = run_under_callgrind(pdscout, [l.client_if], scratch, "traced")
 
     lines, listed = [], set()
     for fn in silent + traced:

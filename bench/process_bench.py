@@ -19,6 +19,7 @@ machine-readable:
 Needs root (namespaces). Exits 1 when a run fails.
 """
 
+import contextlib
 import ctypes
 import os
 import statistics
@@ -86,6 +87,21 @@ def warn_config():
     return f.name
 
 
+@contextlib.contextmanager
+def warn_lab():
+    """A lab with Kea on its server side, logging at WARN, and this (single)
+    thread moved into its client namespace; yields the lab."""
+    template, config = kea.TEMPLATE, warn_config()
+    kea.TEMPLATE = config
+    try:
+        with lab.Lab() as l, kea.Kea(l.server_ns, l.server_if, popen=l.popen):
+            enter_namespace(l.client_ns)
+            yield l
+    finally:
+        kea.TEMPLATE = template
+        os.unlink(config)
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -97,34 +113,28 @@ def main(argv):
         print("process benchmark skipped: " + reason)
         return 0
 
-    config = warn_config()
-    kea.TEMPLATE = config
-    try:
-        with lab.Lab() as l, kea.Kea(l.server_ns, l.server_if, popen=l.popen):
-            enter_namespace(l.client_ns)
-            probe_argv = [pdscout, "-s", l.client_if]
-            floor_argv = [floor, l.client_if]
-            # One of each first: page cache, Kea's first-answer work.
-            for a in (probe_argv, floor_argv):
-                _, code = timed_run(a)
+    with warn_lab() as l:
+        probe_argv = [pdscout, "-s", l.client_if]
+        floor_argv = [floor, l.client_if]
+        # One of each first: page cache, Kea's first-answer work.
+        for a in (probe_argv, floor_argv):
+            _, code = timed_run(a)
+            if code != 0:
+                print("%s exited with status %d" % (a[0], code))
+                return 1
+        probe, floor_t = [], []
+        pair = ((probe_argv, probe), (floor_argv, floor_t))
+        for i in range(runs):
+            # Each program goes first in every other round, so that
+            # neither always follows the other (Kea's and the kernel's
+            # after-work from the previous exchange falls on both alike).
+            for a, times in (pair if i % 2 == 0 else pair[::-1]):
+                t, code = timed_run(a)
                 if code != 0:
                     print("%s exited with status %d" % (a[0], code))
                     return 1
-            probe, floor_t = [], []
-            pair = ((probe_argv, probe), (floor_argv, floor_t))
-            for i in range(runs):
-                # Each program goes first in every other round, so that
-                # neither always follows the other (Kea's and the kernel's
-                # after-work from the previous exchange falls on both alike).
-                for a, times in (pair if i % 2 == 0 else pair[::-1]):
-                    t, code = timed_run(a)
-                    if code != 0:
-                        print("%s exited with status %d" % (a[0], code))
-                        return 1
-                    times.append(t)
-            rss = max(peak_rss_kib(probe_argv) for _ in range(RSS_RUNS))
-    finally:
-        os.unlink(config)
+                times.append(t)
+        rss = max(peak_rss_kib(probe_argv) for _ in range(RSS_RUNS))
 
     p = statistics.median(probe) * 1e3
     f = statistics.median(floor_t) * 1e3
