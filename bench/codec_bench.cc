@@ -19,7 +19,7 @@
 #include "base/testing.h"
 #include "dhcp6/message.h"
 #include "dhcp6/option.h"
-#include "dhcp6/solicit.h"
+#include "client/solicit.h"
 #include "probe/report.h"
 
 namespace {
@@ -134,8 +134,8 @@ void encodeMessage(benchmark::State& state, const Bytes& data) {
 }
 
 // Fixed sources, so that every iteration builds the same SOLICIT.
-const dhcp6::SolicitSources& fixedSources() {
-  static const dhcp6::SolicitSources sources{
+const client::SolicitSources& fixedSources() {
+  static const client::SolicitSources sources{
       [](std::span<uint8_t> out) -> base::Result<size_t> {
         for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(0xa0 + i);
         return out.size();
@@ -150,12 +150,12 @@ void encodeSolicit(benchmark::State& state) {
   const Bytes hw = base::Hex("02 00 00 00 00 01");
   const auto hint = utils::ParsePrefix("::/64");
   if (!hint) return fail(state, hint.error().message);
-  const std::vector<dhcp6::MessageModifier> modifiers = {
-      dhcp6::WithIaPd({0x01, 0x00, 0x00, 0x00}, {dhcp6::IaPrefixFromHint(*hint)})};
+  const std::vector<client::MessageModifier> modifiers = {
+      client::WithIaPd({0x01, 0x00, 0x00, 0x00}, {client::IaPrefixFromHint(*hint)})};
   size_t size = 0;
   Counters c(state);
   for (auto _ : state) {
-    auto m = dhcp6::NewSolicit(hw, modifiers, fixedSources());
+    auto m = client::NewSolicit(hw, modifiers, fixedSources());
     if (!m) return fail(state, m.error().message);
     Bytes wire = dhcp6::EncodeToBytes(*m);
     size = wire.size();

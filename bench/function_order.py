@@ -26,11 +26,8 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-
-import lab  # noqa: E402
-import process_bench  # noqa: E402
+import lab
+import process_bench
 
 HEADER = """\
 # Link order of pdscout's functions: the ones a probe run executes first, so

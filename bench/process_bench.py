@@ -2,7 +2,7 @@
 
     /usr/bin/python3 bench/process_bench.py PDSCOUT FLOOR_CLIENT [RUNS]
 
-Builds the end-to-end lab (tests/e2e/lab.py: two network namespaces joined
+Builds the end-to-end lab (lab/lab.py: two network namespaces joined
 by a veth pair) with Kea on the server side, logging at WARN, and then runs,
 alternately and RUNS times each (default 30), the two in turn going first,
   pdscout -s pd-client        the probe, silent: one SOLICIT, one ADVERTISE,
@@ -28,11 +28,8 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-
-import kea  # noqa: E402
-import lab  # noqa: E402
+import kea
+import lab
 
 _CLONE_NEWNET = 0x40000000
 RSS_RUNS = 5

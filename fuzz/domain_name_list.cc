@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "check.h"
-#include "dhcp6/domain.h"
+#include "utils/domain_name.h"
 
 namespace {
 
@@ -22,26 +22,26 @@ bool uncompressedCarries(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto list = dhcp6::DecodeDomainNameList(base::ByteView(data, size));
+  auto list = utils::DecodeDomainNameList(base::ByteView(data, size));
   if (!list) return 0;
 
-  fuzz::Check(dhcp6::DomainListText(*list).starts_with("["), "a domain list text is bracketed");
+  fuzz::Check(utils::DomainListText(*list).starts_with("["), "a domain list text is bracketed");
   fuzz::Check(list->source == base::Bytes(data, data + size), "a list keeps its source bytes");
 
   fuzz::CheckRoundTrip(
-      *list, [](base::ByteView b) { return dhcp6::DecodeDomainNameList(b); },
-      [](const dhcp6::DomainNameList& v, base::Writer& w) { dhcp6::EncodeDomainNameList(v, w); });
+      *list, [](base::ByteView b) { return utils::DecodeDomainNameList(b); },
+      [](const utils::DomainNameList& v, base::Writer& w) { utils::EncodeDomainNameList(v, w); });
   base::Writer again;
-  dhcp6::EncodeDomainNameList(*list, again);
+  utils::EncodeDomainNameList(*list, again);
   fuzz::Check(again.Data() == list->source, "a decoded list encodes to its source bytes");
 
   bool carried = true;
   for (const std::string& name : list->names) carried = carried && uncompressedCarries(name);
   if (carried) {
-    dhcp6::DomainNameList names_only{list->names, {}};
+    utils::DomainNameList names_only{list->names, {}};
     base::Writer w;
-    dhcp6::EncodeDomainNameList(names_only, w);
-    auto back = dhcp6::DecodeDomainNameList(w.Data());
+    utils::EncodeDomainNameList(names_only, w);
+    auto back = utils::DecodeDomainNameList(w.Data());
     fuzz::Check(back.has_value() && back->names == list->names,
                 "the uncompressed form decodes to the same names");
   }

@@ -9,10 +9,9 @@
 
 #include "base/text.h"
 #include "dhcp4/names.h"
-#include "dhcp6/domain.h"
-#include "dhcp6/names.h"
-#include "dhcp6/option.h"
 #include "utils/anonymize.h"
+#include "utils/domain_name.h"
+#include "utils/registries.h"
 
 namespace dhcp4 {
 
@@ -196,19 +195,16 @@ bool appendRelayAgent(std::string& out, ByteView d) {
 }
 
 bool appendArchList(std::string& out, ByteView d) {
-  auto arch = dhcp6::Decode<dhcp6::ClientArchType>(d);
-  if (!arch) return false;
-  for (size_t i = 0; i < arch->types.size(); ++i) {
-    if (i) out += ", ";
-    out += dhcp6::ArchTypeName(arch->types[i]);
-  }
+  auto types = utils::DecodeArchTypeList(d);
+  if (!types) return false;
+  utils::AppendArchTypeList(out, *types);
   return true;
 }
 
 bool appendDomainList(std::string& out, ByteView d) {
-  auto list = dhcp6::DecodeDomainNameList(d);
+  auto list = utils::DecodeDomainNameList(d);
   if (!list) return false;
-  out += dhcp6::DomainListText(*list);
+  utils::AppendDomainListText(out, *list);
   return true;
 }
 
@@ -483,7 +479,7 @@ void AppendSummary(std::string& out, const Message& m) {
   out += "DHCPv4 Message\n  opcode: ";
   AppendOpcodeName(out, m.opcode);
   out += "\n  hwtype: ";
-  dhcp6::AppendHardwareTypeName(out, m.hw_type);
+  utils::AppendHardwareTypeName(out, m.hw_type);
   out += "\n  hopcount: ";
   base::AppendDecimal(out, m.hop_count);
   out += "\n  transaction ID: ";

@@ -12,6 +12,7 @@
 #include "dhcp6/long_text.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
+#include "utils/registries.h"
 
 namespace dhcp6 {
 
@@ -121,7 +122,7 @@ void appendDuidText(std::string& out, const Duid& duid) {
         using D = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<D, DuidLlt>) {
           out += "DUID-LLT{HWType=";
-          AppendHardwareTypeName(out, d.hw_type);
+          utils::AppendHardwareTypeName(out, d.hw_type);
           out += " HWAddr=";
           base::AppendHwAddrText(out, d.link_layer_addr);
           out += " Time=";
@@ -136,7 +137,7 @@ void appendDuidText(std::string& out, const Duid& duid) {
           out += '}';
         } else if constexpr (std::is_same_v<D, DuidLl>) {
           out += "DUID-LL{HWType=";
-          AppendHardwareTypeName(out, d.hw_type);
+          utils::AppendHardwareTypeName(out, d.hw_type);
           out += " HWAddr=";
           base::AppendHwAddrText(out, d.link_layer_addr);
           out += '}';
@@ -237,65 +238,9 @@ void Encode(const ClientLinkLayerAddr& v, base::Writer& w) {
 void AppendShortText(std::string& out, uint16_t code, const ClientLinkLayerAddr& v) {
   AppendOptionCodeName(out, code);
   out += ": Type=";
-  AppendHardwareTypeName(out, v.link_layer_type);
+  utils::AppendHardwareTypeName(out, v.link_layer_type);
   out += " LinkLayerAddress=";
   base::AppendHwAddrText(out, v.addr);
 }
-
-// ---- Hardware types -------------------------------------------------------------
-
-namespace {
-
-// IANA ARP hardware types (hrd), as DUID-LLT, DUID-LL and RFC 6939 carry them.
-std::string_view hardwareTypeName(uint16_t type) {
-  static constexpr auto kNames = base::MakeNameTable<36>([] {
-    return std::to_array<std::string_view>({
-        "",
-        "Ethernet",
-        "Experimental Ethernet",
-        "Amateur Radio AX.25",
-        "Proteon ProNET Token Ring",
-        "Chaos",
-        "IEEE 802",
-        "ARCNET",
-        "Hyperchannel",
-        "Lanstar",
-        "Autonet Short Address",
-        "LocalTalk",
-        "LocalNet",
-        "Ultra link",
-        "SMDS",
-        "Frame Relay",
-        "ATM",
-        "HDLC",
-        "Fibre Channel",
-        "ATM 2",
-        "Serial Line",
-        "ATM 3",
-        "MIL-STD-188-220",
-        "Metricom",
-        "IEEE 1394.1995",
-        "MAPOS",
-        "Twinaxial",
-        "EUI-64",
-        "HIPARP",
-        "IP and ARP over ISO 7816-3",
-        "ARPSec",
-        "IPsec tunnel",
-        "Infiniband",
-        "CAI, TIA-102 Project 125 Common Air Interface",
-        "Wiegand Interface",
-        "Pure IP",
-    });
-  });
-  const std::string_view name = kNames.Find(type);
-  return name.empty() ? "unknown" : name;
-}
-
-}  // namespace
-
-std::string HardwareTypeName(uint16_t type) { return std::string(hardwareTypeName(type)); }
-
-void AppendHardwareTypeName(std::string& out, uint16_t type) { out += hardwareTypeName(type); }
 
 }  // namespace dhcp6

@@ -57,25 +57,6 @@ TEST(IdentifierOptions, PrintedForms) {
   }
 }
 
-TEST(IdentifierOptions, HardwareTypeNames) {
-  const struct {
-    uint16_t type;
-    const char* want;
-  } cases[] = {
-      {0, "unknown"},
-      {1, "Ethernet"},
-      {24, "IEEE 1394.1995"},
-      {33, "CAI, TIA-102 Project 125 Common Air Interface"},
-      {35, "Pure IP"},
-      {36, "unknown"},
-      {65535, "unknown"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.type);
-    EXPECT_EQ(HardwareTypeName(c.type), c.want);
-  }
-}
-
 TEST(IdentifierOptions, DecodingAtTheLimits) {
   const struct {
     uint16_t code;

@@ -32,7 +32,7 @@
 #include "base/result.h"
 #include "base/text.h"
 #include "dhcp4/message.h"
-#include "dhcp6/domain.h"
+#include "utils/domain_name.h"
 #include "utils/ip.h"
 
 namespace dhcp6 {
@@ -256,12 +256,12 @@ struct RelaySourcePort {  // 135
 
 // Domain name options.
 struct DomainSearchList {  // 24
-  DomainNameList list;
+  utils::DomainNameList list;
   bool operator==(const DomainSearchList&) const = default;
 };
 struct ClientFqdn {  // 39
   uint8_t flags = 0;
-  DomainNameList name;
+  utils::DomainNameList name;
   bool operator==(const ClientFqdn&) const = default;
 };
 struct NtpServer {  // 56; suboptions under their own dispatch
@@ -273,7 +273,7 @@ struct NtpAddress {  // NTP suboption 1 (server) or 2 (multicast)
   bool operator==(const NtpAddress&) const = default;
 };
 struct NtpServerFqdn {  // NTP suboption 3
-  DomainNameList fqdn;
+  utils::DomainNameList fqdn;
   bool operator==(const NtpServerFqdn&) const = default;
 };
 

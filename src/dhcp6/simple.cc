@@ -15,6 +15,7 @@
 #include "dhcp6/option.h"
 #include "utils/anonymize.h"
 #include "utils/ip.h"
+#include "utils/registries.h"
 
 namespace dhcp6 {
 
@@ -36,7 +37,6 @@ constexpr Duration kHundredth = std::chrono::milliseconds(10);
 
 // The names of the tables at the end, appended without a string of their own.
 std::string_view statusCodeName(uint16_t code);
-std::string_view archTypeName(uint16_t type);
 
 }  // namespace
 
@@ -346,13 +346,9 @@ void AppendShortText(std::string& out, uint16_t code, const BootFileParams& v) {
 
 template <>
 Result<ClientArchType> Decode<ClientArchType>(base::ByteView data) {
-  if (data.empty()) return Error{"must have at least one archtype if option is present"};
-  base::Reader r(data);
-  ClientArchType out;
-  out.types.reserve(data.size() / 2);
-  while (r.Remaining() >= 2) out.types.push_back(*r.U16());
-  if (auto done = r.Finish(); !done) return done.error();
-  return out;
+  auto types = utils::DecodeArchTypeList(data);
+  if (!types) return types.error();
+  return ClientArchType{std::move(*types)};
 }
 
 void Encode(const ClientArchType& v, base::Writer& w) {
@@ -362,10 +358,7 @@ void Encode(const ClientArchType& v, base::Writer& w) {
 void AppendShortText(std::string& out, uint16_t code, const ClientArchType& v) {
   AppendOptionCodeName(out, code);
   out += ": ";
-  for (size_t i = 0; i < v.types.size(); ++i) {
-    if (i) out += ", ";
-    out += archTypeName(v.types[i]);
-  }
+  utils::AppendArchTypeList(out, v.types);
 }
 
 // ---- Client Network Interface Identifier (62) ---------------------------------
@@ -459,61 +452,6 @@ std::string_view statusCodeName(uint16_t code) {
 }  // namespace
 
 std::string StatusCodeName(uint16_t code) { return std::string(statusCodeName(code)); }
-
-namespace {
-
-// Processor architecture types (RFC 4578 section 2.1 and the IANA registry).
-// Codes 7 and 9 follow the registry, which swapped them against the RFC's
-// own list.
-std::string_view archTypeName(uint16_t type) {
-  static constexpr auto kNames = base::MakeNameTable<37>([] {
-    return std::to_array<std::string_view>({
-        "Intel x86PC",
-        "NEC/PC98",
-        "EFI Itanium",
-        "DEC Alpha",
-        "Arc x86",
-        "Intel Lean Client",
-        "EFI IA32",
-        "EFI x86-64",
-        "EFI Xscale",
-        "EFI BC",
-        "EFI ARM32",
-        "EFI ARM64",
-        "PowerPC Open Firmware",
-        "PowerPC ePAPR",
-        "POWER OPAL v3",
-        "EFI x86 boot from HTTP",
-        "EFI x86-64 boot from HTTP",
-        "EFI BC boot from HTTP",
-        "EFI ARM32 boot from HTTP",
-        "EFI ARM64 boot from HTTP",
-        "Intel x86PC boot from HTTP",
-        "U-Boot ARM32",
-        "U-Boot ARM64",
-        "U-boot ARM32 boot from HTTP",
-        "U-Boot ARM64 boot from HTTP",
-        "EFI RISC-V 32-bit",
-        "EFI RISC-V 32-bit boot from HTTP",
-        "EFI RISC-V 64-bit",
-        "EFI RISC-V 64-bit boot from HTTP",
-        "EFI RISC-V 128-bit",
-        "EFI RISC-V 128-bit boot from HTTP",
-        "s390 Basic",
-        "s390 Extended",
-        "EFI MIPS32",
-        "EFI MIPS64",
-        "EFI Sunway 32-bit",
-        "EFI Sunway 64-bit",
-    });
-  });
-  const std::string_view name = kNames.Find(type);
-  return name.empty() ? "unknown" : name;
-}
-
-}  // namespace
-
-std::string ArchTypeName(uint16_t type) { return std::string(archTypeName(type)); }
 
 // Network interface types of RFC 5970 section 3.4 (UNDI revisions).
 std::string NetworkInterfaceTypeName(uint8_t type) {

@@ -108,10 +108,6 @@ TEST(SimpleOptions, NameTables) {
   EXPECT_EQ(StatusCodeName(22), "ExcessiveTimeSkew");
   EXPECT_EQ(StatusCodeName(23), "Unknown");
   EXPECT_EQ(StatusCodeName(65535), "Unknown");
-  EXPECT_EQ(ArchTypeName(0), "Intel x86PC");
-  EXPECT_EQ(ArchTypeName(23), "U-boot ARM32 boot from HTTP");
-  EXPECT_EQ(ArchTypeName(36), "EFI Sunway 64-bit");
-  EXPECT_EQ(ArchTypeName(37), "unknown");
   EXPECT_EQ(NetworkInterfaceTypeName(0), "LANDesk service agent boot ROMs. No PXE");
   EXPECT_EQ(NetworkInterfaceTypeName(5), "UNDI 32/64 bit. UEFI runtime 2nd gen");
   EXPECT_EQ(NetworkInterfaceTypeName(6), "NetworkInterfaceType(6, unknown)");

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/log.h"
-#include "dhcp6/exchange_client.h"
-#include "dhcp6/solicit.h"
-#include "dhcp6/trace.h"
+#include "client/exchange_client.h"
+#include "client/solicit.h"
+#include "client/trace.h"
 #include "platform/net.h"
 #include "probe/flags.h"
 #include "probe/interface.h"
@@ -54,7 +54,7 @@ void write(std::FILE* out, std::string_view text) {
 // local time, and the first reading of the local time loads the time zone;
 // taking that reading as the SOLICIT leaves hides it behind the server's
 // answer instead of adding it after the reply.
-class SilentRunSink final : public dhcp6::TraceSink {
+class SilentRunSink final : public client::TraceSink {
  public:
   void TraceMessage(std::string_view, const dhcp6::ClientServerMessage&) override {
     (void)platform::LocalNow();
@@ -106,19 +106,19 @@ int main(int argc, char** argv) {
 
   if (!options.silent) logLine("Sending a DHCPv6-PD Solicit on interface " + ifc->name);
 
-  auto client = dhcp6::NewExchangeClient(
-      ifc->name, {dhcp6::WithTimeout(std::chrono::seconds(2)), dhcp6::WithAttempts(1)});
+  auto client = client::NewExchangeClient(
+      ifc->name, {client::WithTimeout(std::chrono::seconds(2)), client::WithAttempts(1)});
   if (!client) fatal(client.error().message);
   if (options.silent) {
     (*client)->SetTraceSink(std::make_shared<SilentRunSink>());
   } else {
-    (*client)->SetTraceSink(std::make_shared<dhcp6::LoggingSink>(platform::LocalNow));
+    (*client)->SetTraceSink(std::make_shared<client::LoggingSink>(platform::LocalNow));
   }
-  (*client)->SetDestination(dhcp6::AllServersEndpoint(ifc->name));
+  (*client)->SetDestination(client::AllServersEndpoint(ifc->name));
 
-  const std::vector<dhcp6::MessageModifier> modifiers = {
-      dhcp6::WithIaPd({0x01, 0x00, 0x00, 0x00}, {dhcp6::IaPrefixFromHint(*hint)})};
-  auto reply = dhcp6::Solicit(std::stop_token{}, **client, modifiers);
+  const std::vector<client::MessageModifier> modifiers = {
+      client::WithIaPd({0x01, 0x00, 0x00, 0x00}, {client::IaPrefixFromHint(*hint)})};
+  auto reply = client::Solicit(std::stop_token{}, **client, modifiers);
   if (!reply) fatal(reply.error().message);
 
   auto lines = probe::ReportLines(*reply, options.anonymize);

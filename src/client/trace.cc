@@ -1,4 +1,4 @@
-#include "dhcp6/trace.h"
+#include "client/trace.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "dhcp6/long_text.h"
 #include "dhcp6/message.h"
 
-namespace dhcp6 {
+namespace client {
 
 void TraceSink::TraceLine(const char* format, ...) {
   va_list ap;
@@ -27,16 +27,16 @@ void TraceSink::TraceLine(const char* format, ...) {
 LoggingSink::LoggingSink(base::Logger::Clock clock, std::FILE* out)
     : logger_(out, "[dhcpv6] ", clock) {}
 
-void LoggingSink::TraceMessage(std::string_view label, const ClientServerMessage& m) {
+void LoggingSink::TraceMessage(std::string_view label, const dhcp6::ClientServerMessage& m) {
   // The text is produced before the logger takes its lock.
   std::string text;
-  text.reserve(label.size() + 2 + LongTextSizeHint(m, 0));
+  text.reserve(label.size() + 2 + dhcp6::LongTextSizeHint(m, 0));
   text += label;
   text += ": ";
-  AppendLongText(text, m, 0);
+  dhcp6::AppendLongText(text, m, 0);
   logger_.Write(text);
 }
 
 void LoggingSink::traceText(std::string text) { logger_.Write(text); }
 
-}  // namespace dhcp6
+}  // namespace client

@@ -9,13 +9,13 @@
 #include "base/log.h"
 #include "dhcp6/option.h"
 
-namespace dhcp6 {
+namespace client {
 
 class TraceSink {
  public:
   virtual ~TraceSink() = default;
   // label ("sent message", "received message") and the message.
-  virtual void TraceMessage(std::string_view label, const ClientServerMessage& m) = 0;
+  virtual void TraceMessage(std::string_view label, const dhcp6::ClientServerMessage& m) = 0;
   // printf-style; the text is formatted before it reaches the sink.
   [[gnu::format(printf, 2, 3)]] void TraceLine(const char* format, ...);
 
@@ -26,7 +26,7 @@ class TraceSink {
 // Ignores everything.
 class SilentSink final : public TraceSink {
  public:
-  void TraceMessage(std::string_view, const ClientServerMessage&) override {}
+  void TraceMessage(std::string_view, const dhcp6::ClientServerMessage&) override {}
 
  protected:
   void traceText(std::string) override {}
@@ -37,7 +37,7 @@ class SilentSink final : public TraceSink {
 class LoggingSink final : public TraceSink {
  public:
   explicit LoggingSink(base::Logger::Clock clock, std::FILE* out = stderr);
-  void TraceMessage(std::string_view label, const ClientServerMessage& m) override;
+  void TraceMessage(std::string_view label, const dhcp6::ClientServerMessage& m) override;
 
  protected:
   void traceText(std::string text) override;
@@ -46,4 +46,4 @@ class LoggingSink final : public TraceSink {
   base::Logger logger_;
 };
 
-}  // namespace dhcp6
+}  // namespace client

@@ -1,5 +1,5 @@
 // The prefix-delegation SOLICIT (RFC 8415 with the IA_PD of RFC 3633): a
-// DUID-LLT Client Identifier, an Option Request for DNS servers (23) and the
+// DUID-LLT Client Identifier, an dhcp6::Option Request for DNS servers (23) and the
 // domain search list (24), Elapsed Time 0, and the IA_PD that the modifiers
 // put in. Sent through the exchange client; an ADVERTISE ends the wait.
 #pragma once
@@ -12,14 +12,14 @@
 
 #include "base/bytes.h"
 #include "base/result.h"
-#include "dhcp6/exchange_client.h"
+#include "client/exchange_client.h"
 #include "dhcp6/option.h"
 #include "utils/ip.h"
 
-namespace dhcp6 {
+namespace client {
 
 // Changes a freshly built message in place.
-using MessageModifier = std::function<void(ClientServerMessage&)>;
+using MessageModifier = std::function<void(dhcp6::ClientServerMessage&)>;
 
 // Where a SOLICIT gets its transaction ID and its DUID time. The defaults
 // are the platform's strong random source and the system clock.
@@ -38,24 +38,24 @@ uint32_t DuidTime(std::chrono::system_clock::time_point t);
 // The IA Prefix asked for by a hint: lifetimes 0, the address as written
 // (host bits kept, 4 bytes for IPv4), and a 16-byte mask of `bits` leading
 // ones whatever the family.
-IaPrefix IaPrefixFromHint(const utils::Prefix& hint);
+dhcp6::IaPrefix IaPrefixFromHint(const utils::Prefix& hint);
 
 // Puts an IA_PD with `iaid` into the message: the first IA_PD already there,
 // else a new one with T1 and T2 0; the prefixes are appended to its options,
 // and it replaces the first option of code 25 or, failing that, is appended.
-MessageModifier WithIaPd(Iaid iaid, std::vector<IaPrefix> prefixes);
+MessageModifier WithIaPd(dhcp6::Iaid iaid, std::vector<dhcp6::IaPrefix> prefixes);
 
 // A SOLICIT with a fresh transaction ID from 3 random bytes. Errors: the
 // source's error, "invalid random sequence: shorter than 3 bytes", "short
 // hardware addrss: less than 4 bytes" (checked after the ID is drawn).
-base::Result<ClientServerMessage> NewSolicit(base::ByteView hardware_addr,
+base::Result<dhcp6::ClientServerMessage> NewSolicit(base::ByteView hardware_addr,
                                              const std::vector<MessageModifier>& modifiers,
                                              const SolicitSources& sources = PlatformSources());
 
 // Builds a SOLICIT from the client's hardware address and runs one exchange
 // to the client's destination, accepting only an ADVERTISE.
-base::Result<ClientServerMessage> Solicit(std::stop_token stop, ExchangeClient& client,
+base::Result<dhcp6::ClientServerMessage> Solicit(std::stop_token stop, ExchangeClient& client,
                                           const std::vector<MessageModifier>& modifiers,
                                           const SolicitSources& sources = PlatformSources());
 
-}  // namespace dhcp6
+}  // namespace client

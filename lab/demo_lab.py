@@ -1,7 +1,7 @@
 """The lab behind scripts/demo: a throwaway pair of namespaces with Kea on
 one side and pdscout, with its message trace, on the other.
 
-    /usr/bin/python3 tests/e2e/demo_lab.py PATH_OF_PDSCOUT [PDSCOUT OPTIONS...]
+    /usr/bin/python3 lab/demo_lab.py PATH_OF_PDSCOUT [PDSCOUT OPTIONS...]
 
 The options are passed to pdscout before the interface name. The exit status
 is pdscout's. When DEMO_STATE names a file, what the demo makes is written

@@ -1,7 +1,7 @@
 """The end-to-end lab: two network namespaces joined by a veth pair.
 
-Every test file in this folder named test_*.py is run by CTest as
-    /usr/bin/python3 tests/e2e/test_NAME.py PATH_OF_PDSCOUT
+Every test file in tests/e2e named test_*.py is run by CTest as
+    PYTHONPATH=lab /usr/bin/python3 tests/e2e/test_NAME.py PATH_OF_PDSCOUT
 and ends with ``lab.main()``, which takes the binary's path off the command
 line and runs the file's unittest cases. Only the standard library is used.
 
@@ -49,7 +49,7 @@ What a lab offers (``self.lab`` in a LabTestCase, or ``with lab.Lab() as l``):
                          in-process servers (used by responder.Responder)
 
 Kea instead of the scripted responder: ``with kea.Kea(lab.server_ns,
-lab.server_if):`` (tests/e2e/kea.py).
+lab.server_if):`` (lab/kea.py).
 
 A lab is always removed: on leaving the with block (also through an
 exception), on SIGTERM/SIGINT/SIGHUP, and at interpreter exit.

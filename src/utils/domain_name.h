@@ -1,5 +1,6 @@
 // Domain name lists in the label encoding of RFC 1035, with compression
-// pointers that point into the list's own bytes only.
+// pointers that point into the list's own bytes only. DHCPv6 (domain search
+// list, FQDN, NTP) and DHCPv4 (domain search, option 119) both carry them.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 #include "base/bytes.h"
 #include "base/result.h"
 
-namespace dhcp6 {
+namespace utils {
 
 struct DomainNameList {
   // Each name is its labels joined by "." as they came, unescaped; a name may
@@ -28,5 +29,6 @@ base::Result<DomainNameList> DecodeDomainNameList(base::ByteView data);
 void EncodeDomainNameList(const DomainNameList& list, base::Writer& w);
 // Bracketed list of the names; an empty name prints as nothing.
 std::string DomainListText(const DomainNameList& list);
+void AppendDomainListText(std::string& out, const DomainNameList& list);
 
-}  // namespace dhcp6
+}  // namespace utils

@@ -27,10 +27,10 @@
 #include "base/result.h"
 #include "base/text.h"
 #include "dhcp6/option.h"
-#include "dhcp6/trace.h"
+#include "client/trace.h"
 #include "platform/net.h"
 
-namespace dhcp6 {
+namespace client {
 
 struct ExchangeSettings {
   // The wait of the first attempt; each later attempt waits twice as long
@@ -46,7 +46,7 @@ ExchangeSetting WithAttempts(int attempts);
 
 // Decides whether a message ends the wait. An empty matcher accepts every
 // message with the right transaction ID.
-using ReplyMatcher = std::function<bool(const ClientServerMessage&)>;
+using ReplyMatcher = std::function<bool(const dhcp6::ClientServerMessage&)>;
 
 // ff02::1:2 (All_DHCP_Relay_Agents_and_Servers), port 547, no zone.
 platform::UdpEndpoint AllServersEndpoint(std::string zone = "");
@@ -77,9 +77,9 @@ class ExchangeClient {
   // the wait. A message that the matcher rejects restarts the full wait.
   // Errors: "transaction ID %s already in use", "error writing packet to
   // connection: %v", "no matching response packet received", kCanceled.
-  base::Result<ClientServerMessage> Exchange(std::stop_token stop,
+  base::Result<dhcp6::ClientServerMessage> Exchange(std::stop_token stop,
                                              const platform::UdpEndpoint& to,
-                                             const ClientServerMessage& message,
+                                             const dhcp6::ClientServerMessage& message,
                                              const ReplyMatcher& matcher);
 
  private:
@@ -88,11 +88,11 @@ class ExchangeClient {
   enum class AttemptEnd { kAccepted, kDeadline, kError };
 
   AttemptEnd attempt(std::stop_token& stop, const platform::UdpEndpoint& to,
-                     const ClientServerMessage& message, base::ByteView wire,
+                     const dhcp6::ClientServerMessage& message, base::ByteView wire,
                      const ReplyMatcher& matcher, base::Duration wait,
-                     base::Result<ClientServerMessage>& out);
+                     base::Result<dhcp6::ClientServerMessage>& out);
   static void receiveLoop(const std::shared_ptr<Shared>& s);
-  void cleanUp(const TransactionId& xid, const std::shared_ptr<Pending>& entry);
+  void cleanUp(const dhcp6::TransactionId& xid, const std::shared_ptr<Pending>& entry);
 
   std::shared_ptr<Shared> shared_;  // also held by the receive task
   const base::Bytes hardware_addr_;
@@ -112,4 +112,4 @@ std::unique_ptr<ExchangeClient> NewExchangeClient(std::unique_ptr<platform::UdpS
 base::Result<std::unique_ptr<ExchangeClient>> NewExchangeClient(
     const std::string& ifname, const std::vector<ExchangeSetting>& settings = {});
 
-}  // namespace dhcp6
+}  // namespace client

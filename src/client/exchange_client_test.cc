@@ -1,4 +1,4 @@
-#include "dhcp6/exchange_client.h"
+#include "client/exchange_client.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "base/testing.h"
-#include "dhcp6/exchange_testing.h"
+#include "client/exchange_testing.h"
 #include "dhcp6/message.h"
 
-namespace dhcp6 {
+namespace client {
 namespace {
 
 using base::Bytes;
@@ -22,25 +22,25 @@ using testing::FakeNet;
 using testing::FakeSocket;
 using testing::RecordingSink;
 
-const TransactionId kXid{0x0a, 0x0b, 0x0c};
+const dhcp6::TransactionId kXid{0x0a, 0x0b, 0x0c};
 
-ClientServerMessage message(uint8_t type, TransactionId xid = kXid, uint8_t mark = 0) {
-  ClientServerMessage m;
+dhcp6::ClientServerMessage message(uint8_t type, dhcp6::TransactionId xid = kXid, uint8_t mark = 0) {
+  dhcp6::ClientServerMessage m;
   m.type = type;
   m.xid = xid;
   // Preference (7) decodes as a generic option; the mark tells replies apart.
-  m.options.push_back(Option{7, GenericOption{{mark}}});
+  m.options.push_back(dhcp6::Option{7, dhcp6::GenericOption{{mark}}});
   return m;
 }
 
-Bytes wire(const ClientServerMessage& m) { return EncodeToBytes(m); }
+Bytes wire(const dhcp6::ClientServerMessage& m) { return dhcp6::EncodeToBytes(m); }
 
 Bytes withZeros(Bytes b, size_t n) {
   b.resize(b.size() + n);
   return b;
 }
 
-bool isAdvertise(const ClientServerMessage& m) { return m.type == kAdvertise; }
+bool isAdvertise(const dhcp6::ClientServerMessage& m) { return m.type == dhcp6::kAdvertise; }
 
 class ExchangeClientTest : public ::testing::Test {
  protected:
@@ -52,7 +52,7 @@ class ExchangeClientTest : public ::testing::Test {
   }
   void TearDown() override { net_->Close(); }
 
-  base::Result<ClientServerMessage> Run(const ClientServerMessage& m,
+  base::Result<dhcp6::ClientServerMessage> Run(const dhcp6::ClientServerMessage& m,
                                         std::stop_token stop = {}) {
     return client_->Exchange(stop, client_->destination(), m, isAdvertise);
   }
@@ -78,15 +78,15 @@ TEST(ExchangeSettingsTest, DefaultsThenSettingsInOrder) {
 
 TEST_F(ExchangeClientTest, SendsTheMessageAndReturnsTheFirstAcceptedReply) {
   Open({WithTimeout(10s), WithAttempts(1)});
-  ClientServerMessage solicit = message(kSolicit);
+  dhcp6::ClientServerMessage solicit = message(dhcp6::kSolicit);
   // Two ADVERTISEs queued back to back: the first one wins.
   net_->OnSend([&](const Bytes&) {
-    net_->Deliver(wire(message(kAdvertise, kXid, 1)));
-    net_->Deliver(wire(message(kAdvertise, kXid, 2)));
+    net_->Deliver(wire(message(dhcp6::kAdvertise, kXid, 1)));
+    net_->Deliver(wire(message(dhcp6::kAdvertise, kXid, 2)));
   });
   auto reply = Run(solicit);
   ASSERT_TRUE(reply.has_value()) << reply.error().message;
-  EXPECT_EQ(*reply, message(kAdvertise, kXid, 1));
+  EXPECT_EQ(*reply, message(dhcp6::kAdvertise, kXid, 1));
 
   auto sent = net_->SentDatagrams();
   ASSERT_EQ(sent.size(), 1u);
@@ -106,10 +106,10 @@ TEST_F(ExchangeClientTest, SendsTheMessageAndReturnsTheFirstAcceptedReply) {
   // only once it is done with the second ADVERTISE.)
   net_->Deliver(Hex(""));
   ASSERT_TRUE(net_->WaitForReads(3));
-  net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(kAdvertise, kXid, 3))); });
+  net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(dhcp6::kAdvertise, kXid, 3))); });
   auto again = Run(solicit);
   ASSERT_TRUE(again.has_value()) << again.error().message;
-  EXPECT_EQ(*again, message(kAdvertise, kXid, 3));
+  EXPECT_EQ(*again, message(dhcp6::kAdvertise, kXid, 3));
 }
 
 TEST_F(ExchangeClientTest, DropsDatagramsThatAreNotAClientServerMessageForUs) {
@@ -118,7 +118,7 @@ TEST_F(ExchangeClientTest, DropsDatagramsThatAreNotAClientServerMessageForUs) {
       {"empty", Hex("")},
       {"1 byte", Hex("02")},
       {"3 bytes", Hex("02 0a0b")},
-      {"other transaction ID", wire(message(kAdvertise, {0x0a, 0x0b, 0x0d}))},
+      {"other transaction ID", wire(message(dhcp6::kAdvertise, {0x0a, 0x0b, 0x0d}))},
       {"RELAY-FORW", withZeros(Hex("0c 00"), 32)},
       {"RELAY-REPL", withZeros(Hex("0d 00"), 32)},
       {"1 byte left over", Hex("02 0a0b0c  0007 0000  00")},
@@ -130,9 +130,9 @@ TEST_F(ExchangeClientTest, DropsDatagramsThatAreNotAClientServerMessageForUs) {
     // A bare 4-byte header is a message with no options.
     net_->Deliver(Hex("02 0a0b0c"));
   });
-  auto reply = Run(message(kSolicit));
+  auto reply = Run(message(dhcp6::kSolicit));
   ASSERT_TRUE(reply.has_value()) << reply.error().message;
-  EXPECT_EQ(reply->type, kAdvertise);
+  EXPECT_EQ(reply->type, dhcp6::kAdvertise);
   EXPECT_TRUE(reply->options.empty());
   EXPECT_EQ(net_->Reads(), static_cast<int>(junk.size()) + 1);
   EXPECT_EQ(sink_->Entries().size(), 2u);  // sent and received, nothing for the junk
@@ -147,23 +147,23 @@ TEST_F(ExchangeClientTest, RejectedReplyRestartsTheFullWait) {
   net_->OnSend([&](const Bytes&) {
     server = std::thread([net = net_] {
       std::this_thread::sleep_for(600ms);
-      net->Deliver(wire(message(kReply)));
+      net->Deliver(wire(message(dhcp6::kReply)));
       std::this_thread::sleep_for(700ms);
-      net->Deliver(wire(message(kAdvertise)));
+      net->Deliver(wire(message(dhcp6::kAdvertise)));
     });
   });
-  auto reply = Run(message(kSolicit));
+  auto reply = Run(message(dhcp6::kSolicit));
   server.join();
   ASSERT_TRUE(reply.has_value()) << reply.error().message;
-  EXPECT_EQ(reply->type, kAdvertise);
+  EXPECT_EQ(reply->type, dhcp6::kAdvertise);
   EXPECT_EQ(net_->SentDatagrams().size(), 1u);
 }
 
 TEST_F(ExchangeClientTest, ResendsTheSameBytesWithADoublingWait) {
   Open({WithTimeout(20ms), WithAttempts(3)});
-  net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(kReply))); });
+  net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(dhcp6::kReply))); });
   auto start = std::chrono::steady_clock::now();
-  auto reply = Run(message(kSolicit));
+  auto reply = Run(message(dhcp6::kSolicit));
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error().message, "no matching response packet received");
   auto sent = net_->SentDatagrams();
@@ -178,7 +178,7 @@ TEST_F(ExchangeClientTest, ResendsTheSameBytesWithADoublingWait) {
 
 TEST_F(ExchangeClientTest, ZeroAttemptsSendNothing) {
   Open({WithAttempts(0)});
-  auto reply = Run(message(kSolicit));
+  auto reply = Run(message(dhcp6::kSolicit));
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error().message, "no matching response packet received");
   EXPECT_TRUE(net_->SentDatagrams().empty());
@@ -188,24 +188,24 @@ TEST_F(ExchangeClientTest, ZeroAttemptsSendNothing) {
 TEST_F(ExchangeClientTest, SendFailureFreesTheTransactionId) {
   Open({WithTimeout(10s), WithAttempts(3)});
   net_->FailSends("write udp6: network is unreachable");
-  auto reply = Run(message(kSolicit));
+  auto reply = Run(message(dhcp6::kSolicit));
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error().message,
             "error writing packet to connection: write udp6: network is unreachable");
   EXPECT_TRUE(sink_->Entries().empty());
 
   net_->FailSends("");
-  net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(kAdvertise))); });
-  EXPECT_TRUE(Run(message(kSolicit)).has_value());
+  net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(dhcp6::kAdvertise))); });
+  EXPECT_TRUE(Run(message(dhcp6::kSolicit)).has_value());
 }
 
 TEST_F(ExchangeClientTest, BusyTransactionIdAndCancellation) {
   Open({WithTimeout(60s), WithAttempts(1)});
   std::stop_source stop;
-  auto first = std::async(std::launch::async, [&] { return Run(message(kSolicit), stop.get_token()); });
+  auto first = std::async(std::launch::async, [&] { return Run(message(dhcp6::kSolicit), stop.get_token()); });
   ASSERT_TRUE(net_->WaitForSends(1));
 
-  auto busy = Run(message(kSolicit));
+  auto busy = Run(message(dhcp6::kSolicit));
   ASSERT_FALSE(busy.has_value());
   EXPECT_EQ(busy.error().message, "transaction ID 0x0a0b0c already in use");
 
@@ -222,7 +222,7 @@ TEST_F(ExchangeClientTest, ContextEndedBeforehandCancelsRightAfterSending) {
   Open({WithTimeout(60s), WithAttempts(1)});
   std::stop_source stop;
   stop.request_stop();
-  auto cancelled = Run(message(kSolicit), stop.get_token());
+  auto cancelled = Run(message(dhcp6::kSolicit), stop.get_token());
   ASSERT_FALSE(cancelled.has_value());
   EXPECT_EQ(cancelled.error().message, kCanceled);
   EXPECT_EQ(net_->SentDatagrams().size(), 1u);
@@ -232,12 +232,12 @@ TEST_F(ExchangeClientTest, ContextEndedBeforehandCancelsRightAfterSending) {
 // queue while more arrive.
 class BlockingMatcher {
  public:
-  bool operator()(const ClientServerMessage& m) {
+  bool operator()(const dhcp6::ClientServerMessage& m) {
     std::unique_lock lock(mu_);
     ++calls_;
     cv_.notify_all();
     cv_.wait(lock, [&] { return released_; });
-    return m.type == kAdvertise;
+    return m.type == dhcp6::kAdvertise;
   }
   void Release() {
     std::lock_guard lock(mu_);
@@ -264,12 +264,12 @@ TEST_F(ExchangeClientTest, FullQueueHoldsTheReceiveTaskWithoutLosingMessages) {
   Open({WithTimeout(60s), WithAttempts(1)});
   BlockingMatcher matcher;
   net_->OnSend([&](const Bytes&) {
-    for (uint8_t i = 1; i <= 7; ++i) net_->Deliver(wire(message(kReply, kXid, i)));
-    net_->Deliver(wire(message(kAdvertise, kXid, 8)));
+    for (uint8_t i = 1; i <= 7; ++i) net_->Deliver(wire(message(dhcp6::kReply, kXid, i)));
+    net_->Deliver(wire(message(dhcp6::kAdvertise, kXid, 8)));
   });
   auto result = std::async(std::launch::async, [&] {
-    return client_->Exchange({}, client_->destination(), message(kSolicit),
-                             [&](const ClientServerMessage& m) { return matcher(m); });
+    return client_->Exchange({}, client_->destination(), message(dhcp6::kSolicit),
+                             [&](const dhcp6::ClientServerMessage& m) { return matcher(m); });
   });
   // One message in the matcher, five in the queue, the seventh held by the
   // receive task, which reads nothing more until there is room.
@@ -281,7 +281,7 @@ TEST_F(ExchangeClientTest, FullQueueHoldsTheReceiveTaskWithoutLosingMessages) {
   matcher.Release();
   auto reply = result.get();
   ASSERT_TRUE(reply.has_value()) << reply.error().message;
-  EXPECT_EQ(*reply, message(kAdvertise, kXid, 8));
+  EXPECT_EQ(*reply, message(dhcp6::kAdvertise, kXid, 8));
   EXPECT_EQ(matcher.Calls(), 8);
 }
 
@@ -289,12 +289,12 @@ TEST_F(ExchangeClientTest, EndingExchangeFreesAReceiveTaskBlockedOnAFullQueue) {
   Open({WithTimeout(60s), WithAttempts(1)});
   BlockingMatcher matcher;
   net_->OnSend([&](const Bytes&) {
-    for (uint8_t i = 1; i <= 7; ++i) net_->Deliver(wire(message(kReply, kXid, i)));
+    for (uint8_t i = 1; i <= 7; ++i) net_->Deliver(wire(message(dhcp6::kReply, kXid, i)));
   });
   std::stop_source stop;
   auto result = std::async(std::launch::async, [&] {
-    return client_->Exchange(stop.get_token(), client_->destination(), message(kSolicit),
-                             [&](const ClientServerMessage& m) { return matcher(m); });
+    return client_->Exchange(stop.get_token(), client_->destination(), message(dhcp6::kSolicit),
+                             [&](const dhcp6::ClientServerMessage& m) { return matcher(m); });
   });
   ASSERT_TRUE(matcher.WaitForCall());
   ASSERT_TRUE(net_->WaitForReads(7));
@@ -306,10 +306,10 @@ TEST_F(ExchangeClientTest, EndingExchangeFreesAReceiveTaskBlockedOnAFullQueue) {
 
   // The receive task let go of the lock and the entry: the same ID registers
   // again and its reply gets through.
-  net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(kAdvertise, kXid, 9))); });
-  auto reply = Run(message(kSolicit));
+  net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(dhcp6::kAdvertise, kXid, 9))); });
+  auto reply = Run(message(dhcp6::kSolicit));
   ASSERT_TRUE(reply.has_value()) << reply.error().message;
-  EXPECT_EQ(*reply, message(kAdvertise, kXid, 9));
+  EXPECT_EQ(*reply, message(dhcp6::kAdvertise, kXid, 9));
 }
 
 TEST_F(ExchangeClientTest, ReadErrorEndsTheReceiveTask) {
@@ -329,9 +329,9 @@ TEST_F(ExchangeClientTest, ReadErrorEndsTheReceiveTask) {
     sink_ = std::make_shared<RecordingSink>();
     Open({WithTimeout(30ms), WithAttempts(1)});
     net_->FailRead(c.error);
-    net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(kAdvertise))); });
+    net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(dhcp6::kAdvertise))); });
     // The ADVERTISE is never read: the exchange runs out its wait.
-    auto reply = Run(message(kSolicit));
+    auto reply = Run(message(dhcp6::kSolicit));
     ASSERT_FALSE(reply.has_value());
     EXPECT_EQ(reply.error().message, "no matching response packet received");
     EXPECT_EQ(net_->Reads(), 1);
@@ -344,4 +344,4 @@ TEST_F(ExchangeClientTest, ReadErrorEndsTheReceiveTask) {
 }
 
 }  // namespace
-}  // namespace dhcp6
+}  // namespace client

@@ -1,12 +1,12 @@
-#include "dhcp6/solicit.h"
+#include "client/solicit.h"
 
 #include <gtest/gtest.h>
 
 #include "base/testing.h"
-#include "dhcp6/exchange_testing.h"
+#include "client/exchange_testing.h"
 #include "dhcp6/message.h"
 
-namespace dhcp6 {
+namespace client {
 namespace {
 
 using base::Bytes;
@@ -60,7 +60,7 @@ TEST(NewSolicitTest, DefaultHintWireImage) {
   FixedSources src;
   auto m = NewSolicit(Hex("02 00 5e 10 20 30"), iaPdFor("::/64"), src.Get());
   ASSERT_TRUE(m.has_value()) << m.error().message;
-  Bytes wire = EncodeToBytes(*m);
+  Bytes wire = dhcp6::EncodeToBytes(*m);
   EXPECT_EQ(wire.size(), 81u);
   EXPECT_EQ(wire, Hex("01  12 34 56"
                       "0001 000e  0001 0001 01020304  02 00 5e 10 20 30"
@@ -106,7 +106,7 @@ TEST(NewSolicitTest, HintsAndHardwareAddressLengths) {
                        "  001a 0019  00000000 00000000");
     want.insert(want.end(), middle.begin(), middle.end());
     want.insert(want.end(), c.prefix.begin(), c.prefix.end());
-    Bytes wire = EncodeToBytes(*m);
+    Bytes wire = dhcp6::EncodeToBytes(*m);
     EXPECT_EQ(wire.size(), 75 + c.hw.size());
     EXPECT_EQ(wire, want);
   }
@@ -165,37 +165,37 @@ TEST(DuidTimeTest, SecondsSince2000ModuloTwoToThe32) {
 }
 
 TEST(IaPdModifierTest, FillsTheFirstIaPdOrAppendsOne) {
-  IaPrefix hinted = IaPrefixFromHint(hint("2001:db8::1/48"));
+  dhcp6::IaPrefix hinted = IaPrefixFromHint(hint("2001:db8::1/48"));
   ASSERT_TRUE(hinted.prefix.has_value());
   EXPECT_EQ(base::ToBytes(hinted.prefix->ip.View()),
             Hex("2001 0db8 0000 0000 0000 0000 0000 0001"));
   EXPECT_EQ(base::ToBytes(hinted.prefix->mask.View()),
             Hex("ffff ffff ffff 0000 0000 0000 0000 0000"));
-  EXPECT_EQ(hinted.preferred, Duration{});
-  EXPECT_EQ(hinted.valid, Duration{});
+  EXPECT_EQ(hinted.preferred, base::Duration{});
+  EXPECT_EQ(hinted.valid, base::Duration{});
   EXPECT_TRUE(hinted.options.empty());
 
   // An IPv4 hint keeps its 4 bytes and gets a 16-byte mask of 8 bits.
-  IaPrefix v4 = IaPrefixFromHint(hint("10.0.0.0/8"));
+  dhcp6::IaPrefix v4 = IaPrefixFromHint(hint("10.0.0.0/8"));
   EXPECT_EQ(base::ToBytes(v4.prefix->ip.View()), Hex("0a 00 00 00"));
   EXPECT_EQ(base::ToBytes(v4.prefix->mask.View()), Hex("ff00 0000 0000 0000 0000 0000 0000 0000"));
 
-  const Option other{7, GenericOption{{1}}};
-  IaPrefix kept;
+  const dhcp6::Option other{7, dhcp6::GenericOption{{1}}};
+  dhcp6::IaPrefix kept;
   kept.valid = 60s;
-  IaPd existing{{9, 9, 9, 9}, 100s, 200s, {Option{26, kept}}};
-  IaPd second{{8, 8, 8, 8}, 1s, 2s, {}};
+  dhcp6::IaPd existing{{9, 9, 9, 9}, 100s, 200s, {dhcp6::Option{26, kept}}};
+  dhcp6::IaPd second{{8, 8, 8, 8}, 1s, 2s, {}};
 
-  ClientServerMessage with{kSolicit, {}, {other, Option{25, existing}, Option{25, second}}};
+  dhcp6::ClientServerMessage with{dhcp6::kSolicit, {}, {other, dhcp6::Option{25, existing}, dhcp6::Option{25, second}}};
   WithIaPd({1, 0, 0, 0}, {hinted})(with);
-  IaPd filled{{1, 0, 0, 0}, 100s, 200s, {Option{26, kept}, Option{26, hinted}}};
+  dhcp6::IaPd filled{{1, 0, 0, 0}, 100s, 200s, {dhcp6::Option{26, kept}, dhcp6::Option{26, hinted}}};
   EXPECT_EQ(with.options,
-            (OptionList{other, Option{25, filled}, Option{25, second}}));
+            (dhcp6::OptionList{other, dhcp6::Option{25, filled}, dhcp6::Option{25, second}}));
 
-  ClientServerMessage without{kSolicit, {}, {other}};
+  dhcp6::ClientServerMessage without{dhcp6::kSolicit, {}, {other}};
   WithIaPd({1, 0, 0, 0}, {hinted})(without);
   EXPECT_EQ(without.options,
-            (OptionList{other, Option{25, IaPd{{1, 0, 0, 0}, {}, {}, {Option{26, hinted}}}}}));
+            (dhcp6::OptionList{other, dhcp6::Option{25, dhcp6::IaPd{{1, 0, 0, 0}, {}, {}, {dhcp6::Option{26, hinted}}}}}));
 }
 
 TEST(SolicitTest, ExchangesFromTheClientsAddressAndDestination) {
@@ -214,13 +214,13 @@ TEST(SolicitTest, ExchangesFromTheClientsAddressAndDestination) {
   FixedSources src;
   auto got = Solicit({}, *client, iaPdFor("::/64"), src.Get());
   ASSERT_TRUE(got.has_value()) << got.error().message;
-  EXPECT_EQ(got->type, kAdvertise);
-  EXPECT_EQ(got->xid, (TransactionId{0x12, 0x34, 0x56}));
+  EXPECT_EQ(got->type, dhcp6::kAdvertise);
+  EXPECT_EQ(got->xid, (dhcp6::TransactionId{0x12, 0x34, 0x56}));
 
   auto sent = net->SentDatagrams();
   ASSERT_EQ(sent.size(), 1u);
   auto want = NewSolicit(Hex("02 00 5e 10 20 30"), iaPdFor("::/64"), src.Get());
-  EXPECT_EQ(sent[0].datagram, EncodeToBytes(*want));
+  EXPECT_EQ(sent[0].datagram, dhcp6::EncodeToBytes(*want));
   EXPECT_EQ(sent[0].to.zone, "pd-client");
   EXPECT_EQ(sent[0].to.port, 547);
   net->Close();
@@ -239,4 +239,4 @@ TEST(SolicitTest, SendsNothingWhenTheSolicitCannotBeBuilt) {
 }
 
 }  // namespace
-}  // namespace dhcp6
+}  // namespace client

@@ -1,11 +1,11 @@
-#include "dhcp6/solicit.h"
+#include "client/solicit.h"
 
 #include <algorithm>
 #include <array>
 
 #include "platform/net.h"
 
-namespace dhcp6 {
+namespace client {
 
 using base::Error;
 using base::Result;
@@ -37,22 +37,22 @@ uint32_t DuidTime(std::chrono::system_clock::time_point t) {
   return static_cast<uint32_t>(static_cast<uint64_t>(since.count()));
 }
 
-IaPrefix IaPrefixFromHint(const utils::Prefix& hint) {
-  IaPrefix p;
+dhcp6::IaPrefix IaPrefixFromHint(const utils::Prefix& hint) {
+  dhcp6::IaPrefix p;
   p.prefix = utils::IPNet{hint.ip, utils::MaskOf(hint.bits, 16)};
   return p;
 }
 
-MessageModifier WithIaPd(Iaid iaid, std::vector<IaPrefix> prefixes) {
-  return [iaid, prefixes = std::move(prefixes)](ClientServerMessage& m) {
+MessageModifier WithIaPd(dhcp6::Iaid iaid, std::vector<dhcp6::IaPrefix> prefixes) {
+  return [iaid, prefixes = std::move(prefixes)](dhcp6::ClientServerMessage& m) {
     auto first = std::find_if(m.options.begin(), m.options.end(),
-                              [](const Option& o) { return o.code == kOptionIaPd; });
-    IaPd iapd;
+                              [](const dhcp6::Option& o) { return o.code == kOptionIaPd; });
+    dhcp6::IaPd iapd;
     if (first != m.options.end())
-      if (const IaPd* existing = std::get_if<IaPd>(&first->body)) iapd = *existing;
+      if (const dhcp6::IaPd* existing = std::get_if<dhcp6::IaPd>(&first->body)) iapd = *existing;
     iapd.iaid = iaid;
-    for (const IaPrefix& p : prefixes) iapd.options.push_back(Option{kOptionIaPrefix, p});
-    Option o{kOptionIaPd, std::move(iapd)};
+    for (const dhcp6::IaPrefix& p : prefixes) iapd.options.push_back(dhcp6::Option{kOptionIaPrefix, p});
+    dhcp6::Option o{kOptionIaPd, std::move(iapd)};
     if (first != m.options.end())
       *first = std::move(o);
     else
@@ -60,22 +60,22 @@ MessageModifier WithIaPd(Iaid iaid, std::vector<IaPrefix> prefixes) {
   };
 }
 
-Result<ClientServerMessage> NewSolicit(base::ByteView hardware_addr,
+Result<dhcp6::ClientServerMessage> NewSolicit(base::ByteView hardware_addr,
                                        const std::vector<MessageModifier>& modifiers,
                                        const SolicitSources& sources) {
-  DuidLlt duid{kHardwareTypeEthernet, DuidTime(sources.now()), base::ToBytes(hardware_addr)};
+  dhcp6::DuidLlt duid{kHardwareTypeEthernet, DuidTime(sources.now()), base::ToBytes(hardware_addr)};
 
-  ClientServerMessage m;
-  m.type = kSolicit;
+  dhcp6::ClientServerMessage m;
+  m.type = dhcp6::kSolicit;
   std::array<uint8_t, 3> xid{};
   Result<size_t> n = sources.random(xid);
   if (!n) return n.error();
   if (*n < xid.size()) return Error{"invalid random sequence: shorter than 3 bytes"};
   m.xid = xid;
 
-  m.options.push_back(Option{kOptionClientId, DuidOption{std::move(duid)}});
-  m.options.push_back(Option{kOptionRequest, OptionRequest{{kOptionDnsServers, kOptionDomainList}}});
-  m.options.push_back(Option{kOptionElapsedTime, ElapsedTime{}});
+  m.options.push_back(dhcp6::Option{kOptionClientId, dhcp6::DuidOption{std::move(duid)}});
+  m.options.push_back(dhcp6::Option{kOptionRequest, dhcp6::OptionRequest{{kOptionDnsServers, kOptionDomainList}}});
+  m.options.push_back(dhcp6::Option{kOptionElapsedTime, dhcp6::ElapsedTime{}});
 
   // Checked only now, after the transaction ID has been drawn.
   if (hardware_addr.size() < 4) return Error{"short hardware addrss: less than 4 bytes"};
@@ -84,15 +84,15 @@ Result<ClientServerMessage> NewSolicit(base::ByteView hardware_addr,
   return m;
 }
 
-Result<ClientServerMessage> Solicit(std::stop_token stop, ExchangeClient& client,
+Result<dhcp6::ClientServerMessage> Solicit(std::stop_token stop, ExchangeClient& client,
                                     const std::vector<MessageModifier>& modifiers,
                                     const SolicitSources& sources) {
   const base::Bytes hardware_addr = client.hardware_addr();
-  Result<ClientServerMessage> solicit = NewSolicit(hardware_addr, modifiers, sources);
+  Result<dhcp6::ClientServerMessage> solicit = NewSolicit(hardware_addr, modifiers, sources);
   if (!solicit) return solicit.error();
   const platform::UdpEndpoint to = client.destination();
   return client.Exchange(stop, to, *solicit,
-                         [](const ClientServerMessage& m) { return m.type == kAdvertise; });
+                         [](const dhcp6::ClientServerMessage& m) { return m.type == dhcp6::kAdvertise; });
 }
 
-}  // namespace dhcp6
+}  // namespace client

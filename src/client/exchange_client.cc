@@ -1,4 +1,4 @@
-#include "dhcp6/exchange_client.h"
+#include "client/exchange_client.h"
 
 #include <condition_variable>
 #include <deque>
@@ -8,7 +8,7 @@
 
 #include "dhcp6/message.h"
 
-namespace dhcp6 {
+namespace client {
 
 using base::Error;
 using base::Result;
@@ -68,7 +68,7 @@ platform::UdpEndpoint AllServersEndpoint(std::string zone) {
 struct ExchangeClient::Pending {
   std::mutex mu;
   std::condition_variable cv;             // queue changed or done raised
-  std::deque<ClientServerMessage> queue;  // guarded by mu; at most kQueueCapacity
+  std::deque<dhcp6::ClientServerMessage> queue;  // guarded by mu; at most kQueueCapacity
   bool done = false;                      // guarded by mu; raised once
 };
 
@@ -86,7 +86,7 @@ struct ExchangeClient::Shared {
   // Read only by the receive task, written only by the exchange.
   const std::unique_ptr<platform::UdpSocket> socket;
   std::mutex mu;  // the client's lock
-  std::map<TransactionId, std::shared_ptr<Pending>> pending;  // guarded by mu
+  std::map<dhcp6::TransactionId, std::shared_ptr<Pending>> pending;  // guarded by mu
   std::mutex sink_mu;
   std::shared_ptr<TraceSink> sink = std::make_shared<SilentSink>();  // guarded by sink_mu
 };
@@ -102,7 +102,7 @@ void ExchangeClient::receiveLoop(const std::shared_ptr<Shared>& s) {
         s->Sink()->TraceLine("error reading from UDP connection: %s", text.c_str());
       return;
     }
-    Result<ClientServerMessage> m = DecodeClientServerMessage(*datagram);
+    Result<dhcp6::ClientServerMessage> m = dhcp6::DecodeClientServerMessage(*datagram);
     if (!m) continue;
 
     std::shared_ptr<Pending> delivered;
@@ -148,7 +148,7 @@ void ExchangeClient::SetTraceSink(std::shared_ptr<TraceSink> sink) {
   shared_->sink = std::move(sink);
 }
 
-void ExchangeClient::cleanUp(const TransactionId& xid, const std::shared_ptr<Pending>& entry) {
+void ExchangeClient::cleanUp(const dhcp6::TransactionId& xid, const std::shared_ptr<Pending>& entry) {
   // Done first, without the client's lock: a receive task blocked on a full
   // queue holds that lock and waits for exactly this.
   {
@@ -169,16 +169,16 @@ void ExchangeClient::cleanUp(const TransactionId& xid, const std::shared_ptr<Pen
 
 ExchangeClient::AttemptEnd ExchangeClient::attempt(std::stop_token& stop,
                                                    const platform::UdpEndpoint& to,
-                                                   const ClientServerMessage& message,
+                                                   const dhcp6::ClientServerMessage& message,
                                                    base::ByteView wire,
                                                    const ReplyMatcher& matcher,
                                                    base::Duration wait,
-                                                   Result<ClientServerMessage>& out) {
+                                                   Result<dhcp6::ClientServerMessage>& out) {
   auto entry = std::make_shared<Pending>();
   {
     std::lock_guard lock(shared_->mu);
     if (shared_->pending.contains(message.xid)) {
-      out = Error{"transaction ID " + TransactionIdText(message.xid) + " already in use"};
+      out = Error{"transaction ID " + dhcp6::TransactionIdText(message.xid) + " already in use"};
       return AttemptEnd::kError;
     }
     shared_->pending.emplace(message.xid, entry);
@@ -214,7 +214,7 @@ ExchangeClient::AttemptEnd ExchangeClient::attempt(std::stop_token& stop,
       cleanUp(message.xid, entry);
       return AttemptEnd::kDeadline;
     }
-    ClientServerMessage reply = std::move(entry->queue.front());
+    dhcp6::ClientServerMessage reply = std::move(entry->queue.front());
     entry->queue.pop_front();
     q.unlock();
     entry->cv.notify_all();  // room for a receive task waiting on a full queue
@@ -227,15 +227,15 @@ ExchangeClient::AttemptEnd ExchangeClient::attempt(std::stop_token& stop,
   }
 }
 
-Result<ClientServerMessage> ExchangeClient::Exchange(std::stop_token stop,
+Result<dhcp6::ClientServerMessage> ExchangeClient::Exchange(std::stop_token stop,
                                                      const platform::UdpEndpoint& to,
-                                                     const ClientServerMessage& message,
+                                                     const dhcp6::ClientServerMessage& message,
                                                      const ReplyMatcher& matcher) {
   // The same bytes go out on every attempt.
-  const base::Bytes wire = EncodeToBytes(message);
+  const base::Bytes wire = dhcp6::EncodeToBytes(message);
   base::Duration wait = settings_.timeout;
   for (int n = 0; settings_.attempts < 0 || n < settings_.attempts; ++n) {
-    Result<ClientServerMessage> out = Error{};
+    Result<dhcp6::ClientServerMessage> out = Error{};
     AttemptEnd end = attempt(stop, to, message, wire, matcher, wait, out);
     if (end != AttemptEnd::kDeadline) return out;
     wait = doubled(wait);
@@ -266,4 +266,4 @@ Result<std::unique_ptr<ExchangeClient>> NewExchangeClient(
   return NewExchangeClient(std::move(*socket), std::move(again->hardware_addr), settings);
 }
 
-}  // namespace dhcp6
+}  // namespace client

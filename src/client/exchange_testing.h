@@ -14,10 +14,10 @@
 
 #include "base/bytes.h"
 #include "base/result.h"
-#include "dhcp6/trace.h"
+#include "client/trace.h"
 #include "platform/net.h"
 
-namespace dhcp6::testing {
+namespace client::testing {
 
 using base::Bytes;
 using namespace std::chrono_literals;
@@ -122,11 +122,11 @@ class FakeSocket final : public platform::UdpSocket {
 
 class RecordingSink final : public TraceSink {
  public:
-  void TraceMessage(std::string_view label, const ClientServerMessage& m) override {
+  void TraceMessage(std::string_view label, const dhcp6::ClientServerMessage& m) override {
     std::lock_guard lock(mu_);
     entries_.push_back({std::string(label), m});
   }
-  std::vector<std::pair<std::string, ClientServerMessage>> Entries() {
+  std::vector<std::pair<std::string, dhcp6::ClientServerMessage>> Entries() {
     std::lock_guard lock(mu_);
     return entries_;
   }
@@ -149,8 +149,8 @@ class RecordingSink final : public TraceSink {
  private:
   std::mutex mu_;
   std::condition_variable cv_;
-  std::vector<std::pair<std::string, ClientServerMessage>> entries_;  // TraceMessage calls
+  std::vector<std::pair<std::string, dhcp6::ClientServerMessage>> entries_;  // TraceMessage calls
   std::vector<std::string> lines_;    // TraceLine calls
 };
 
-}  // namespace dhcp6::testing
+}  // namespace client::testing

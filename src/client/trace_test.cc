@@ -1,4 +1,4 @@
-#include "dhcp6/trace.h"
+#include "client/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "base/testing.h"
 #include "dhcp6/message.h"
 
-namespace dhcp6 {
+namespace client {
 namespace {
 
 using base::Hex;
@@ -42,7 +42,7 @@ class SinkOutput {
 // A SOLICIT with three options, the last of which (an IA_PD) has a
 // three-line long form: one log entry, the header only on its first line.
 TEST(LoggingSink, TraceMessageWritesWholeDumpAsOneEntry) {
-  auto m = DecodeClientServerMessage(
+  auto m = dhcp6::DecodeClientServerMessage(
       Hex("01 0a0b0c"
           "0001 000e  0001 0001 2d5e8f00 020000000001"
           "0008 0002  0000"
@@ -81,4 +81,4 @@ TEST(LoggingSink, TraceLineAddsANewlineOnlyWhenMissing) {
 }
 
 }  // namespace
-}  // namespace dhcp6
+}  // namespace client
