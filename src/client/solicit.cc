@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/net.h"
+#include "platform/random.h"
 
 namespace client {
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "platform/net.h"
+#include "platform/console.h"
 
 namespace platform {
 

@@ -26,7 +26,7 @@
 
 #include <cstdio>
 
-#include "platform/net.h"
+#include "platform/console.h"
 
 namespace platform {
 namespace {

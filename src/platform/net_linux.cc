@@ -1,24 +1,21 @@
-// Linux: interfaces from an rtnetlink dump, UDP over IPv6 on a BSD socket,
-// getrandom(2) and localtime_r(3).
+// Linux: interfaces from an rtnetlink dump, UDP over IPv6 on a BSD socket.
 #include <arpa/inet.h>
 #include <errno.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <sys/random.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <optional>
 #include <utility>
 
 #include "base/text.h"
+#include "platform/error_linux.h"
 #include "platform/net.h"
 
 namespace platform {
@@ -27,11 +24,6 @@ using base::Error;
 using base::Result;
 
 namespace {
-
-// The one place where an errno becomes an error text: "context: reason".
-Error posixError(const std::string& context, int err) {
-  return Error{context + ": " + std::strerror(err)};
-}
 
 // Closes a descriptor when it goes out of scope.
 class Fd {
@@ -357,28 +349,6 @@ Result<std::unique_ptr<UdpSocket>> ListenUdp(const UdpEndpoint& local) {
     return posixError(context() + ": bind", errno);
   return std::unique_ptr<UdpSocket>(
       std::make_unique<LinuxUdpSocket>(fd.release(), local, sa->sin6_scope_id));
-}
-
-Result<size_t> RandomBytes(std::span<uint8_t> out) {
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return posixError("getrandom", errno);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-base::LocalTime LocalNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&now, &tm);
-  return base::LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                         tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
 
 }  // namespace platform

@@ -10,7 +10,9 @@
 #include <array>
 #include <set>
 
+#include "platform/clock.h"
 #include "platform/net.h"
+#include "platform/random.h"
 
 namespace platform {
 namespace {

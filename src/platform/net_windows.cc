@@ -1,5 +1,5 @@
-// The Windows platform layer: IP Helper for the interfaces, Winsock 2 for the
-// UDP socket, CNG for random bytes and the system clock for local time.
+// The Windows network: IP Helper for the interfaces, Winsock 2 for the UDP
+// socket.
 //
 // Interface names are the adapters' friendly names ("Ethernet", "Wi-Fi"),
 // the names Windows shows its user in Settings, `ipconfig`, `netsh interface
@@ -12,7 +12,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
-#include <bcrypt.h>
 #include <iphlpapi.h>
 #include <mswsock.h>
 
@@ -229,27 +228,6 @@ Result<std::unique_ptr<UdpSocket>> ListenUdp(const UdpEndpoint& local) {
   if (bind(s, reinterpret_cast<const sockaddr*>(&*sa), sizeof *sa) != 0)
     return windowsError(context + ": bind", WSAGetLastError());
   return std::unique_ptr<UdpSocket>(std::move(sock));
-}
-
-Result<size_t> RandomBytes(std::span<uint8_t> out) {
-  size_t done = 0;
-  while (done < out.size()) {
-    const ULONG chunk = ULONG(std::min<size_t>(out.size() - done, 1u << 30));
-    const NTSTATUS status =
-        BCryptGenRandom(nullptr, out.data() + done, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    if (status < 0)
-      return Error{base::Sprintf("BCryptGenRandom: NTSTATUS 0x%08lx", static_cast<unsigned long>(status))};
-    done += chunk;
-  }
-  return done;
-}
-
-// The clock Windows shows its user (its own time zone setting); the C
-// runtime's localtime would follow a TZ variable instead when one is set.
-base::LocalTime LocalNow() {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
 }  // namespace platform

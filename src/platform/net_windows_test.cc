@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/clock.h"
 #include "platform/net.h"
+#include "platform/random.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 #include <malloc.h>
 #include <sched.h>
 
-#include "platform/net.h"
+#include "platform/process.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/net.h"
+#include "platform/process.h"
 
 namespace platform {
 

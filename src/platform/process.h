@@ -1,0 +1,24 @@
+// Process-wide set-up.
+#pragma once
+
+namespace platform {
+
+// Process-wide settings, made first thing in main while only one thread
+// runs. Linux:
+// - One malloc arena for the whole process. glibc gives every further thread
+//   an arena of its own at its first allocation, reserving and trimming
+//   address space while the main thread works; the probe's receive thread
+//   allocates one datagram buffer per read, for which that set-up costs more
+//   than it saves.
+// - The process stays on the CPU it started on. Its two threads take turns
+//   rather than work side by side (main sleeps while the receive thread
+//   waits for and decodes the reply, and the other way round), so a second
+//   CPU buys nothing, while every hand-over between CPUs (the receive
+//   thread's start, the reply's delivery, the receive thread's end at exit)
+//   is an inter-processor wake-up, which on a virtual machine costs up to a
+//   few hundred microseconds. The other CPUs stay free for the server the
+//   probe talks to, when that runs on the same host.
+// Windows: nothing to do.
+void InitProcess();
+
+}  // namespace platform
