@@ -22,7 +22,6 @@ constexpr const char kClosedSocket[] = "use of closed network connection";
 
 using Clock = std::chrono::steady_clock;
 
-// now + wait, saturating instead of overflowing for very long waits.
 // How often a waiting exchange looks for a stop request. The request does not
 // wake the wait through a std::stop_callback: unregistering one waits for the
 // callback when it is running on another thread, and the MinGW libstdc++ (whose
@@ -31,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 // a cancelled exchange soon enough.
 constexpr std::chrono::milliseconds kStopCheck{10};
 
+// now + wait, saturating instead of overflowing for very long waits.
 Clock::time_point deadlineAfter(base::Duration wait) {
   Clock::time_point now = Clock::now();
   auto room = Clock::time_point::max() - now;
@@ -196,8 +196,12 @@ ExchangeClient::AttemptEnd ExchangeClient::attempt(std::stop_token& stop,
     // Every wait is a full one: a rejected message restarts it.
     Clock::time_point deadline = deadlineAfter(wait);
     std::unique_lock q(entry->mu);
-    // A delivery wakes the wait; a stop request is looked for every
-    // kStopCheck (see there why it does not wake it).
+    // A delivery wakes the wait. When a stop can be requested, it is looked
+    // for every kStopCheck (see there why it does not wake the wait);
+    // otherwise the wait sleeps until a delivery or the deadline.
+    if (!stop.stop_possible()) {
+      entry->cv.wait_until(q, deadline, [&] { return !entry->queue.empty(); });
+    }
     while (!stop.stop_requested() && entry->queue.empty()) {
       const Clock::time_point now = Clock::now();
       if (now >= deadline) break;

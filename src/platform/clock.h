@@ -8,4 +8,10 @@ namespace platform {
 // The local wall-clock date and time.
 base::LocalTime LocalNow();
 
+// Reads the local time zone now, so that later readings of the local time
+// touch no file. Linux: the first reading loads TZ or /etc/localtime, a few
+// file system calls that a run would otherwise make at its first log line.
+// Windows: nothing to load.
+void LoadTimeZone();
+
 }  // namespace platform

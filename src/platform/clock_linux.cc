@@ -15,4 +15,6 @@ base::LocalTime LocalNow() {
                          tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
 
+void LoadTimeZone() { ::tzset(); }
+
 }  // namespace platform

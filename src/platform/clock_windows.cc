@@ -12,4 +12,6 @@ base::LocalTime LocalNow() {
   return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
+void LoadTimeZone() {}
+
 }  // namespace platform

@@ -53,20 +53,6 @@ void write(std::FILE* out, std::string_view text) {
   exitWith(1);
 }
 
-// The sink of a silent run writes nothing. Its report line still carries the
-// local time, and the first reading of the local time loads the time zone;
-// taking that reading as the SOLICIT leaves hides it behind the server's
-// answer instead of adding it after the reply.
-class SilentRunSink final : public client::TraceSink {
- public:
-  void TraceMessage(std::string_view, const dhcp6::ClientServerMessage&) override {
-    (void)platform::LocalNow();
-  }
-
- protected:
-  void traceText(std::string) override {}
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,11 +98,10 @@ int main(int argc, char** argv) {
   auto client = client::NewExchangeClient(
       ifc->name, {client::WithTimeout(std::chrono::seconds(2)), client::WithAttempts(1)});
   if (!client) fatal(client.error().message);
-  if (options.silent) {
-    (*client)->SetTraceSink(std::make_shared<SilentRunSink>());
-  } else {
+  if (!options.silent)
     (*client)->SetTraceSink(std::make_shared<client::LoggingSink>(platform::LocalNow));
-  }
+  // Every run ends with a log line, which reads the local time.
+  platform::LoadTimeZone();
   (*client)->SetDestination(client::AllServersEndpoint(ifc->name));
 
   const std::vector<client::MessageModifier> modifiers = {
