@@ -254,8 +254,7 @@ std::unique_ptr<ExchangeClient> NewExchangeClient(std::unique_ptr<platform::UdpS
   return std::make_unique<ExchangeClient>(std::move(socket), std::move(hardware_addr), settings);
 }
 
-Result<std::unique_ptr<ExchangeClient>> NewExchangeClient(
-    const std::string& ifname, const std::vector<ExchangeSetting>& settings) {
+Result<BoundSocket> BindClientSocket(const std::string& ifname) {
   Result<platform::InterfaceInfo> ifc = platform::InterfaceByName(ifname);
   if (!ifc) return ifc.error();
   std::optional<utils::IP> local = platform::LinkLocalAddress(*ifc);
@@ -267,7 +266,7 @@ Result<std::unique_ptr<ExchangeClient>> NewExchangeClient(
   // Looked up again: the hardware address as it is once the socket is bound.
   Result<platform::InterfaceInfo> again = platform::InterfaceByName(ifname);
   if (!again) return again.error();
-  return NewExchangeClient(std::move(*socket), std::move(again->hardware_addr), settings);
+  return BoundSocket{std::move(*socket), std::move(again->hardware_addr)};
 }
 
 }  // namespace client

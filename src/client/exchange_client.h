@@ -100,16 +100,24 @@ class ExchangeClient {
   platform::UdpEndpoint destination_ = AllServersEndpoint();
 };
 
-// A client on a socket that is already open, with the given hardware
-// address; for tests and for callers that bind the socket themselves.
+// A client on a socket that is already open (BindClientSocket's, or a test's
+// own), with the given hardware address. Its receive task starts here.
 std::unique_ptr<ExchangeClient> NewExchangeClient(std::unique_ptr<platform::UdpSocket> socket,
                                                   base::Bytes hardware_addr,
                                                   const std::vector<ExchangeSetting>& settings);
 
-// Opens a client on the interface named `ifname`: bound to its first IPv6
-// link-local address, port 546, in its zone. Errors: the platform's lookup
-// and bind errors, "no matching address found for interface %s".
-base::Result<std::unique_ptr<ExchangeClient>> NewExchangeClient(
-    const std::string& ifname, const std::vector<ExchangeSetting>& settings = {});
+// The client's socket on a link, bound but not read yet, and the link's
+// hardware address as it is once the socket is bound.
+struct BoundSocket {
+  std::unique_ptr<platform::UdpSocket> socket;
+  base::Bytes hardware_addr;
+};
+
+// Binds the client's socket on the interface named `ifname`: to its first
+// IPv6 link-local address, port 546, in its zone. Nothing reads the socket
+// until a client starts on it, so a caller can give up privileges in
+// between. Errors: the platform's lookup and bind errors, "no matching
+// address found for interface %s".
+base::Result<BoundSocket> BindClientSocket(const std::string& ifname);
 
 }  // namespace client

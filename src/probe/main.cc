@@ -13,6 +13,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/log.h"
@@ -20,6 +21,7 @@
 #include "client/solicit.h"
 #include "client/trace.h"
 #include "platform/clock.h"
+#include "platform/confine.h"
 #include "platform/console.h"
 #include "platform/net.h"
 #include "platform/process.h"
@@ -95,18 +97,27 @@ int main(int argc, char** argv) {
 
   if (!options.silent) logLine("Sending a DHCPv6-PD Solicit on interface " + ifc->name);
 
-  auto client = client::NewExchangeClient(
-      ifc->name, {client::WithTimeout(std::chrono::seconds(2)), client::WithAttempts(1)});
-  if (!client) fatal(client.error().message);
-  if (!options.silent)
-    (*client)->SetTraceSink(std::make_shared<client::LoggingSink>(platform::LocalNow));
+  auto bound = client::BindClientSocket(ifc->name);
+  if (!bound) fatal(bound.error().message);
   // Every run ends with a log line, which reads the local time.
   platform::LoadTimeZone();
-  (*client)->SetDestination(client::AllServersEndpoint(ifc->name));
+  // Binding was the one step that needed privilege and the time zone the
+  // last file read: from here on the process has no capabilities and only
+  // the system calls the rest of the run makes. Before the client starts,
+  // so that its receive thread is born confined and no datagram is read
+  // before.
+  (void)platform::Confine();
+
+  auto client = client::NewExchangeClient(
+      std::move(bound->socket), std::move(bound->hardware_addr),
+      {client::WithTimeout(std::chrono::seconds(2)), client::WithAttempts(1)});
+  if (!options.silent)
+    client->SetTraceSink(std::make_shared<client::LoggingSink>(platform::LocalNow));
+  client->SetDestination(client::AllServersEndpoint(ifc->name));
 
   const std::vector<client::MessageModifier> modifiers = {
       client::WithIaPd({0x01, 0x00, 0x00, 0x00}, {client::IaPrefixFromHint(*hint)})};
-  auto reply = client::Solicit(std::stop_token{}, **client, modifiers);
+  auto reply = client::Solicit(std::stop_token{}, *client, modifiers);
   if (!reply) fatal(reply.error().message);
 
   auto lines = probe::ReportLines(*reply, options.anonymize);

@@ -1,0 +1,48 @@
+// Least privilege for the part of a run that reads the network.
+//
+// Binding the client port is the only step of a run that needs privilege,
+// and loading the time zone is the last one that opens a file. After both,
+// what is left is sending one datagram, decoding whatever anyone on the link
+// sends, writing log lines and exiting; a decoder taken over by a hostile
+// datagram should find nothing more than that within reach.
+#pragma once
+
+namespace platform {
+
+// What Confine put in force. Each step is independent of the others.
+struct Confinement {
+  bool no_new_privs = false;  // no exec can ever raise privilege again
+  // The effective, permitted, inheritable and ambient capability sets are
+  // empty.
+  bool capabilities = false;
+  // The bounding set is empty too. Emptying it takes CAP_SETPCAP, which a
+  // run as root has and a run with only a file capability (such as
+  // cap_net_bind_service) has not; there no_new_privs and the filter keep
+  // the bounding set from mattering (no exec can take place).
+  bool bounding = false;
+  bool filter = false;  // the system-call allow-list is in force
+};
+
+// Confines the process for the rest of its life. Call it while the process
+// has a single thread: threads started later inherit all of it (the filter
+// is synchronised over threads that already run, the capability sets are
+// not). Every step is best effort: a step the system refuses (a kernel
+// without seccomp, a container that forbids it) is left out without a word,
+// and the run goes on as it would have without it.
+//
+// Linux: no_new_privs, every capability set emptied, then the allow-list
+// (see confine_linux.cc for the list and the reason for each call).
+// Windows: nothing; everything false.
+Confinement Confine();
+
+// Whether this build installs the allow-list at all: false on Windows, in a
+// Linux build without libseccomp, and in the sanitizer build (whose run-time
+// needs calls the list refuses: see confine_linux.cc).
+bool ConfineFilterBuilt();
+
+// Builds the allow-list as Confine would and returns its length in BPF
+// instructions without loading it; -1 when it cannot be built (or is not
+// built, see ConfineFilterBuilt). For the benchmarks and the tests.
+int ConfineFilterLength();
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+// Windows: no confinement. The program runs with the rights it was started
+// with for the whole run.
+#include "platform/confine.h"
+
+namespace platform {
+
+Confinement Confine() { return {}; }
+
+bool ConfineFilterBuilt() { return false; }
+
+int ConfineFilterLength() { return -1; }
+
+}  // namespace platform
