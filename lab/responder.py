@@ -11,7 +11,9 @@ ff02::1:2 on the server's veth. For every datagram it receives, it records it
 sent `delay` seconds after that datagram arrived, unicast to the sender's
 address and port (the client's link-local address, port 546). A Reply's
 payload is bytes, or a function of the received datagram's bytes returning
-bytes (or None to send nothing).
+bytes (or None to send nothing); Reply(delay, payload, repeat=N) sends N
+copies back to back, a burst. Replies due at the same time leave in script
+order.
 
 The builders return wire bytes (RFC 8415 layout, big-endian):
     option(code, data), message(type, xid, options), xid(solicit),
@@ -45,9 +47,10 @@ class Received:
 
 
 class Reply:
-    def __init__(self, delay, payload):
+    def __init__(self, delay, payload, repeat=1):
         self.delay = delay
         self.payload = payload
+        self.repeat = repeat  # copies sent back to back: a burst
 
     def build(self, received):
         return self.payload(received) if callable(self.payload) else self.payload
@@ -178,7 +181,8 @@ class Responder:
                 try:
                     payload = r.build(received)
                     if payload is not None:
-                        self._sock.sendto(payload, addr)
+                        for _ in range(r.repeat):
+                            self._sock.sendto(payload, addr)
                 except Exception as e:  # reported when the with block ends
                     self.errors.append(e)
             if pending:

@@ -94,18 +94,21 @@ bool dropBoundingSet() {
   bool all = true;
   for (unsigned long cap = 0;; ++cap) {
     const int held = ::prctl(PR_CAPBSET_READ, cap, 0, 0, 0);
-    if (held < 0) break;
+    if (held < 0) {
+      if (errno != EINVAL || cap == 0) all = false;  // refused, not the end
+      break;
+    }
     if (held == 1 && ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) all = false;
   }
   return all;
 }
 
-// Empties the ambient set (kernels before 4.3 have none: EINVAL, nothing to
-// clear) and then the effective, permitted and inheritable sets, which any
-// thread may do without privilege.
+// Empties the effective, permitted and inheritable sets, which any thread
+// may do without privilege. The ambient set can only hold what is both
+// permitted and inheritable, so it empties with them; it is cleared first
+// all the same (kernels before 4.3 have none).
 bool dropCapabilities() {
-  if (::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL)
-    return false;
+  (void)::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
   __user_cap_header_struct header{};
   header.version = _LINUX_CAPABILITY_VERSION_3;
   header.pid = 0;

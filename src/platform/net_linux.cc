@@ -345,6 +345,21 @@ Result<std::unique_ptr<UdpSocket>> ListenUdp(const UdpEndpoint& local) {
   if (!sa) return Error{context() + ": " + sa.error().message};
   Fd fd(::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
   if (fd.get() < 0) return posixError(context() + ": socket", errno);
+  // Room for a burst: anyone on the link can send a flood of datagrams just
+  // before the answer, and whatever the socket cannot queue while the
+  // receive thread works through them is dropped by the kernel, the answer
+  // with it. The kernel charges each queued datagram its buffer's true size
+  // (about 0.8 KiB for a small one, 2.3 KiB for one that fills the link's
+  // 1500 bytes) against twice the size asked for here, so 2 MiB holds some
+  // 1,800 full-size or 5,000 small datagrams, where the usual default
+  // (208 KiB) holds a few hundred. SO_RCVBUFFORCE passes the system's
+  // ceiling (net.core.rmem_max) and needs CAP_NET_ADMIN, which a run as root
+  // has; otherwise SO_RCVBUF gets what the ceiling allows. Neither is an
+  // error: the socket works with the default too. The memory is the
+  // kernel's, and taken only while datagrams wait.
+  constexpr int kReceiveBuffer = 2 << 20;
+  if (::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBuffer, sizeof kReceiveBuffer) != 0)
+    (void)::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
   if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&*sa), sizeof *sa) < 0)
     return posixError(context() + ": bind", errno);
   return std::unique_ptr<UdpSocket>(
