@@ -5,7 +5,8 @@
 RESULTS.json is Google Benchmark's JSON output of pdscout_bench run with
 repetitions (--benchmark_repetitions=N --benchmark_report_aggregates_only=true).
 Prints every median (CPU time: the other helpers' load on a shared machine
-stretches wall time, not the time the benchmark thread runs) with its
+stretches wall time, not the time the benchmark thread runs; for a benchmark
+that times itself, its own time) with its
 allocations per iteration and, where there is one, its budget and PASS or
 FAIL. Exits 1 when a budget is missed.
 """
@@ -30,7 +31,10 @@ def main(argv):
     print("%-40s %12s %10s %12s  %s" % ("benchmark (median)", "cpu", "allocs", "budget", ""))
     for b in medians:
         name = b["run_name"]
-        ns = b["cpu_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]]
+        # A benchmark that times itself (manual time, such as a forked
+        # child's own clock) reports that time; the CPU time is the parent's.
+        kind = "real_time" if name.endswith("/manual_time") else "cpu_time"
+        ns = b[kind] * {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]]
         allocs = b.get("allocs", 0)
         budget = BUDGETS_NS.get(name)
         verdict = ""

@@ -1,0 +1,72 @@
+// What confinement costs a run (platform/confine.h):
+//   ConfineFilterBuild   building the allow-list with libseccomp and turning
+//                        it into BPF, without loading it (CPU time)
+//   Confine              the whole of Confine() as a run makes it: set
+//                        no_new_privs, empty the capability sets, build and
+//                        load the filter. A process confines itself once, so
+//                        each iteration forks a child that calls it, and the
+//                        time is the child's own clock around the call
+//                        (manual time; the fork is not counted)
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/confine.h"
+
+namespace {
+
+void confineFilterBuild(benchmark::State& state) {
+  if (!platform::ConfineFilterBuilt()) {
+    state.SkipWithError("this build installs no allow-list");
+    return;
+  }
+  int length = 0;
+  for (auto _ : state) {
+    length = platform::ConfineFilterLength();
+    benchmark::DoNotOptimize(length);
+  }
+  if (length < 0) state.SkipWithError("the allow-list could not be built");
+  state.counters["bpf_instructions"] = length;
+}
+BENCHMARK(confineFilterBuild)->Name("ConfineFilterBuild");
+
+void confine(benchmark::State& state) {
+  bool filtered = true;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      state.SkipWithError("pipe");
+      return;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // The diagnostic stream is one of the two a confined process may
+      // write to: the duration goes back through it.
+      ::dup2(fds[1], STDERR_FILENO);
+      const auto start = std::chrono::steady_clock::now();
+      const platform::Confinement c = platform::Confine();
+      const auto end = std::chrono::steady_clock::now();
+      const int64_t ns = c.filter ? std::chrono::nanoseconds(end - start).count() : -1;
+      (void)!::write(STDERR_FILENO, &ns, sizeof ns);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    int64_t ns = -1;
+    const bool got = ::read(fds[0], &ns, sizeof ns) == sizeof ns;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!got || ns < 0) {
+      filtered = false;
+      ns = 0;
+    }
+    state.SetIterationTime(static_cast<double>(ns) * 1e-9);
+  }
+  if (!filtered) state.SkipWithError("no filter was loaded (this build or this system)");
+}
+BENCHMARK(confine)->Name("Confine")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
