@@ -1,11 +1,13 @@
-// What confinement costs a run (platform/confine.h):
+// What confinement costs (platform/confine.h):
 //   ConfineFilterBuild   building the allow-list with libseccomp and turning
-//                        it into BPF, without loading it (CPU time)
+//                        it into BPF (CPU time). The build does this once
+//                        (confine_filter_gen), so a run does not: this is
+//                        what it would add to every run otherwise
 //   Confine              the whole of Confine() as a run makes it: set
-//                        no_new_privs, empty the capability sets, build and
-//                        load the filter. A process confines itself once, so
-//                        each iteration forks a child that calls it, and the
-//                        time is the child's own clock around the call
+//                        no_new_privs, empty the capability sets, load the
+//                        compiled-in filter. A process confines itself once,
+//                        so each iteration forks a child that calls it, and
+//                        the time is the child's own clock around the call
 //                        (manual time; the fork is not counted)
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -15,23 +17,24 @@
 #include <cstdint>
 
 #include "platform/confine.h"
+#if PDSCOUT_BENCH_CONFINE_RULES
+#include "platform/confine_rules_linux.h"
+#endif
 
 namespace {
 
+#if PDSCOUT_BENCH_CONFINE_RULES
 void confineFilterBuild(benchmark::State& state) {
-  if (!platform::ConfineFilterBuilt()) {
-    state.SkipWithError("this build installs no allow-list");
-    return;
-  }
-  int length = 0;
+  size_t length = 0;
   for (auto _ : state) {
-    length = platform::ConfineFilterLength();
+    length = platform::BuildConfineFilter().size();
     benchmark::DoNotOptimize(length);
   }
-  if (length < 0) state.SkipWithError("the allow-list could not be built");
-  state.counters["bpf_instructions"] = length;
+  if (length == 0) state.SkipWithError("libseccomp could not build the allow-list");
+  state.counters["bpf_instructions"] = static_cast<double>(length);
 }
 BENCHMARK(confineFilterBuild)->Name("ConfineFilterBuild");
+#endif
 
 void confine(benchmark::State& state) {
   bool filtered = true;

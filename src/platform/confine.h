@@ -31,7 +31,7 @@ struct Confinement {
 // and the run goes on as it would have without it.
 //
 // Linux: no_new_privs, every capability set emptied, then the allow-list
-// (see confine_linux.cc for the list and the reason for each call).
+// (see confine_rules_linux.cc for the list and the reason for each call).
 // Windows: nothing; everything false.
 Confinement Confine();
 
@@ -40,9 +40,7 @@ Confinement Confine();
 // needs calls the list refuses: see confine_linux.cc).
 bool ConfineFilterBuilt();
 
-// Builds the allow-list as Confine would and returns its length in BPF
-// instructions without loading it; -1 when it cannot be built (or is not
-// built, see ConfineFilterBuilt). For the benchmarks and the tests.
+// The allow-list's length in BPF instructions; -1 when this build has none.
 int ConfineFilterLength();
 
 }  // namespace platform

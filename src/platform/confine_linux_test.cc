@@ -1,7 +1,8 @@
 // Confinement against the real kernel, each case in a forked child: what a
 // confined process can still do, what it is refused and how, and a system
-// that refuses confinement. The sanitizer build installs no allow-list
-// (confine_linux.cc), so there the refusals are not looked for.
+// that refuses confinement. Where no allow-list is in force (the sanitizer
+// build installs none, see confine_linux.cc), the refusals are not looked
+// for.
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/filter.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -65,6 +67,18 @@ Ending inChild(const std::function<int()>& body) {
   return e;
 }
 
+// Whether a confined process here has the allow-list in force: not in a
+// build without it, nor where the system refuses filters (qemu-user does,
+// to keep the calls it makes for its guest). The end-to-end tests check that
+// the real program has it.
+bool filterInForce() {
+  static const bool in_force = [] {
+    Ending e = inChild([] { return Confine().filter ? 1 : 0; });
+    return !e.killed && e.code == 1;
+  }();
+  return in_force;
+}
+
 utils::IP loopback6() {
   std::array<uint8_t, 16> a{};
   a[15] = 1;
@@ -101,7 +115,7 @@ TEST(Confine, ConfinedProcessStillSendsReceivesWritesAndExits) {
 
     const Confinement c = Confine();
     if (!c.no_new_privs || !c.capabilities) return 20;
-    if (c.filter != ConfineFilterBuilt()) return 21;
+    if (c.filter && !ConfineFilterBuilt()) return 21;
     if (::geteuid() == 0 && !c.bounding) return 22;
 
     const base::Bytes out{1, 2, 3};
@@ -135,12 +149,14 @@ TEST(Confine, ConfinedProcessStillSendsReceivesWritesAndExits) {
 }
 
 // The calls an exploit wants kill the process (SIGSYS); a call nobody
-// foresaw fails with EPERM and the process goes on.
+// foresaw fails with EPERM and the process goes on; abort() still ends it
+// with SIGABRT (the filter lets the process signal itself and no other).
 TEST(Confine, RefusedCallsKillOrFail) {
-  if (!ConfineFilterBuilt()) GTEST_SKIP() << "this build installs no allow-list";
+  if (!filterInForce()) GTEST_SKIP() << "no allow-list in force in this build or on this system";
   struct Case {
     const char* name;
     std::function<int()> call;  // its errno, or 0 when it succeeded
+    int signal = SIGSYS;        // the signal that ends the child
   };
   auto result = [](long r) { return r < 0 ? errno : 0; };
   const Case killed[] = {
@@ -157,6 +173,10 @@ TEST(Confine, RefusedCallsKillOrFail) {
          void* p = ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
          return p == MAP_FAILED ? errno : 0;
        }},
+      {"abort", [] {
+         std::abort();
+         return 0;
+       }, SIGABRT},
   };
   for (const Case& c : killed) {
     SCOPED_TRACE(c.name);
@@ -165,16 +185,26 @@ TEST(Confine, RefusedCallsKillOrFail) {
       return 100 + c.call();
     });
     EXPECT_TRUE(e.killed) << "exited with " << e.code;
-    EXPECT_EQ(e.code, SIGSYS);
+    EXPECT_EQ(e.code, c.signal);
   }
 
-  Ending e = inChild([] {
-    (void)Confine();
-    utsname u;
-    return ::uname(&u) == 0 ? 100 : errno;
-  });
-  EXPECT_FALSE(e.killed);
-  EXPECT_EQ(e.code, EPERM);
+  const Case refused[] = {
+      {"a call nobody foresaw", [] {
+         utsname u;
+         return ::uname(&u) == 0 ? 0 : errno;
+       }},
+      // Signal 0 only asks whether the parent exists.
+      {"signal another process", [&] { return result(::kill(::getppid(), 0)); }},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    Ending e = inChild([&] {
+      (void)Confine();
+      return c.call();
+    });
+    EXPECT_FALSE(e.killed) << "signal " << e.code;
+    EXPECT_EQ(e.code, EPERM);
+  }
 }
 
 // A system that refuses every step (here a filter of the test's own that

@@ -1,0 +1,171 @@
+// The allow-list, built with libseccomp for the architecture this runs on.
+//
+// The allow-list (x86-64 and AArch64 system call names):
+//
+//   allowed                       why the rest of a run makes the call
+//   recvfrom, recvmsg             the receive thread reads the bound socket
+//   sendto                        the SOLICIT leaves on the bound socket
+//   setsockopt: IPPROTO_IPV6,     before a multicast send, the socket is told
+//     IPV6_MULTICAST_IF only      which interface the datagram leaves through
+//   write, writev: fd 1 and 2     log lines and the report; glibc's own fatal
+//                                 messages (writev) before it aborts
+//   futex                         the exchange's lock and condition waits
+//   clock_nanosleep, nanosleep,   timed sleeps, and the restart of a wait
+//     restart_syscall             that a signal interrupted
+//   clock_gettime, clock_getres,  the clocks; the vDSO answers these without
+//     gettimeofday, time          a system call unless the clock source
+//                                 forces it (some virtual machines)
+//   getrandom                     the SOLICIT's transaction ID
+//   brk, mmap, munmap, mremap,    the heap and thread stacks; mmap and
+//     mprotect, madvise           mprotect only without PROT_EXEC
+//   clone with CLONE_THREAD       the receive thread starts after confinement
+//   rseq, set_robust_list,        glibc's set-up of a new thread
+//     rt_sigprocmask,
+//     rt_sigaction, rt_sigreturn
+//   exit, exit_group              thread exit and process exit
+//   getpid, gettid, tgkill to     abort(): a failed assertion or an uncaught
+//     this process only           exception still ends in SIGABRT (the
+//                                 filter holds a placeholder that Confine
+//                                 replaces with the process's ID)
+//
+//   answered ENOSYS
+//   clone3                        its flags sit in memory where the filter
+//                                 cannot see them; glibc then falls back to
+//                                 clone, whose flags it can
+//
+//   the process is killed (the calls an exploit wants)
+//   execve, execveat, fork,       running another program, new processes
+//     vfork, clone without
+//     CLONE_THREAD
+//   ptrace, process_vm_readv,     reaching into another process
+//     process_vm_writev
+//   open, openat, openat2,        opening files
+//     creat, open_by_handle_at
+//   socket, socketpair, connect,  new sockets, new peers, new ports
+//     bind
+//   mmap, mprotect,               making memory executable
+//     pkey_mprotect with
+//     PROT_EXEC
+//   io_uring_setup                its operations (open, connect...) bypass
+//                                 the filter
+//
+//   everything else               refused with EPERM, so that a call nobody
+//                                 foresaw in a library becomes an error
+//                                 message, never a crash
+//
+// The list comes from strace -f over every way a run can go after the bind
+// (report, trace, -s, each fatal line, the wait running out, hostile and
+// flooding datagrams). A call of another architecture's system-call table
+// (the 32-bit entry on x86-64) kills the process: the filter knows only the
+// native one.
+#include "platform/confine_rules_linux.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <seccomp.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <initializer_list>
+
+namespace platform {
+
+namespace {
+
+// Owns a libseccomp filter context.
+class Filter {
+ public:
+  Filter() : ctx_(seccomp_init(SCMP_ACT_ERRNO(EPERM))) {}
+  ~Filter() {
+    if (ctx_ != nullptr) seccomp_release(ctx_);
+  }
+  Filter(const Filter&) = delete;
+  Filter& operator=(const Filter&) = delete;
+  scmp_filter_ctx get() const { return ctx_; }
+
+ private:
+  scmp_filter_ctx ctx_;
+};
+
+// Adds one rule; a call that does not exist on this architecture (open,
+// fork and vfork on AArch64: a negative pseudo number) needs none.
+template <class... Args>
+bool add(scmp_filter_ctx ctx, uint32_t action, int nr, Args... args) {
+  if (nr < 0) return true;
+  return seccomp_rule_add(ctx, action, nr, sizeof...(Args), args...) == 0;
+}
+
+// Fills `ctx` with the allow-list described at the top of this file.
+bool addRules(scmp_filter_ctx ctx) {
+  constexpr uint32_t kAllow = SCMP_ACT_ALLOW;
+  constexpr uint32_t kKill = SCMP_ACT_KILL_PROCESS;
+  bool ok = true;
+
+  for (int nr : {SCMP_SYS(recvfrom), SCMP_SYS(recvmsg), SCMP_SYS(sendto), SCMP_SYS(futex),
+                 SCMP_SYS(clock_nanosleep), SCMP_SYS(nanosleep), SCMP_SYS(restart_syscall),
+                 SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday),
+                 SCMP_SYS(time), SCMP_SYS(getrandom), SCMP_SYS(brk), SCMP_SYS(munmap),
+                 SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(rseq), SCMP_SYS(set_robust_list),
+                 SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn),
+                 SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(getpid), SCMP_SYS(gettid)})
+    ok = ok && add(ctx, kAllow, nr);
+
+  ok = ok && add(ctx, kAllow, SCMP_SYS(setsockopt), SCMP_A1(SCMP_CMP_EQ, IPPROTO_IPV6),
+                 SCMP_A2(SCMP_CMP_EQ, IPV6_MULTICAST_IF));
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    ok = ok && add(ctx, kAllow, SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd)));
+    ok = ok && add(ctx, kAllow, SCMP_SYS(writev), SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd)));
+  }
+  ok = ok && add(ctx, kAllow, SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, kConfinePidPlaceholder));
+
+  // Memory, never executable. (pkey_mprotect is not on the list at all.)
+  for (int nr : {SCMP_SYS(mmap), SCMP_SYS(mprotect)}) {
+    ok = ok && add(ctx, kAllow, nr, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
+    ok = ok && add(ctx, kKill, nr, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, PROT_EXEC));
+  }
+  ok = ok && add(ctx, kKill, SCMP_SYS(pkey_mprotect),
+                 SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, PROT_EXEC));
+
+  // Threads, never processes. The flags are clone's first argument on
+  // x86-64 and AArch64. A thread shares the caller's memory, files and
+  // filter, so it can do nothing the caller could not.
+  ok = ok && add(ctx, kAllow, SCMP_SYS(clone),
+                 SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
+  ok = ok && add(ctx, kKill, SCMP_SYS(clone), SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0));
+  ok = ok && add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3));
+
+  for (int nr : {SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(fork), SCMP_SYS(vfork),
+                 SCMP_SYS(ptrace), SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev),
+                 SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(creat),
+                 SCMP_SYS(open_by_handle_at), SCMP_SYS(socket), SCMP_SYS(socketpair),
+                 SCMP_SYS(connect), SCMP_SYS(bind), SCMP_SYS(io_uring_setup)})
+    ok = ok && add(ctx, kKill, nr);
+  return ok;
+}
+
+}  // namespace
+
+std::vector<sock_filter> BuildConfineFilter() {
+  Filter filter;
+  if (filter.get() == nullptr || !addRules(filter.get())) return {};
+  // libseccomp writes the program to a descriptor; a pipe holds a filter
+  // this size many times over.
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+  std::vector<uint8_t> bytes;
+  bool written = seccomp_export_bpf(filter.get(), fds[1]) == 0;
+  ::close(fds[1]);
+  uint8_t buf[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  ::close(fds[0]);
+  if (!written || n < 0 || bytes.empty() || bytes.size() % sizeof(sock_filter) != 0) return {};
+  std::vector<sock_filter> program(bytes.size() / sizeof(sock_filter));
+  for (size_t i = 0; i < program.size(); ++i)
+    __builtin_memcpy(&program[i], bytes.data() + i * sizeof(sock_filter), sizeof(sock_filter));
+  return program;
+}
+
+}  // namespace platform
