@@ -53,6 +53,10 @@ ExchangeSetting WithAttempts(int attempts) {
   return [attempts](ExchangeSettings& s) { s.attempts = attempts; };
 }
 
+ExchangeSetting WithBeforeFirstRead(std::function<void()> f) {
+  return [f = std::move(f)](ExchangeSettings& s) { s.before_first_read = f; };
+}
+
 platform::UdpEndpoint AllServersEndpoint(std::string zone) {
   utils::IP ip;
   ip.size = 16;
@@ -137,7 +141,6 @@ ExchangeClient::ExchangeClient(std::unique_ptr<platform::UdpSocket> socket,
     : shared_(std::make_shared<Shared>(std::move(socket))),
       hardware_addr_(std::move(hardware_addr)) {
   for (const ExchangeSetting& set : settings) set(settings_);
-  std::thread([s = shared_] { receiveLoop(s); }).detach();
 }
 
 ExchangeClient::~ExchangeClient() = default;
@@ -190,6 +193,10 @@ ExchangeClient::AttemptEnd ExchangeClient::attempt(std::stop_token& stop,
     out = Error{"error writing packet to connection: " + sent.error().message};
     return AttemptEnd::kError;
   }
+  std::call_once(receiving_, [this] {
+    if (settings_.before_first_read) settings_.before_first_read();
+    std::thread([s = shared_] { receiveLoop(s); }).detach();
+  });
   shared_->Sink()->TraceMessage("sent message", message);
 
   for (;;) {

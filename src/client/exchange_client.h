@@ -11,7 +11,9 @@
 // it takes the lock to clean up, which frees such a task, so neither side can
 // block the other for good.
 //
-// The receive task is detached: it ends when a read fails (in this program
+// The receive task starts once the first message has been sent, so nothing
+// is read from the socket before then; datagrams that arrive earlier wait in
+// the socket. It is detached: it ends when a read fails (in this program
 // never, the process ends first). Its state is shared with the client, so
 // dropping the client while the task runs is safe.
 #pragma once
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -38,11 +41,16 @@ struct ExchangeSettings {
   base::Duration timeout = std::chrono::seconds(5);
   // Number of attempts; negative means no limit, 0 sends nothing.
   int attempts = 3;
+  // Runs once, on the exchanging thread, right after the first message is
+  // sent and before the receive task starts: the last moment before anything
+  // is read from the socket. Empty: nothing runs.
+  std::function<void()> before_first_read;
 };
 // One setting, applied in the order given after the defaults.
 using ExchangeSetting = std::function<void(ExchangeSettings&)>;
 ExchangeSetting WithTimeout(base::Duration timeout);
 ExchangeSetting WithAttempts(int attempts);
+ExchangeSetting WithBeforeFirstRead(std::function<void()> f);
 
 // Decides whether a message ends the wait. An empty matcher accepts every
 // message with the right transaction ID.
@@ -56,8 +64,8 @@ inline constexpr const char kCanceled[] = "context canceled";
 
 class ExchangeClient {
  public:
-  // Takes an open socket and starts the receive task on it. Used by
-  // NewExchangeClient and by tests with a socket of their own.
+  // Takes an open socket; the receive task starts on it with the first
+  // send. Used by NewExchangeClient and by tests with a socket of their own.
   ExchangeClient(std::unique_ptr<platform::UdpSocket> socket, base::Bytes hardware_addr,
                  const std::vector<ExchangeSetting>& settings);
   ~ExchangeClient();
@@ -95,13 +103,14 @@ class ExchangeClient {
   void cleanUp(const dhcp6::TransactionId& xid, const std::shared_ptr<Pending>& entry);
 
   std::shared_ptr<Shared> shared_;  // also held by the receive task
+  std::once_flag receiving_;         // the receive task has been started
   const base::Bytes hardware_addr_;
   ExchangeSettings settings_;
   platform::UdpEndpoint destination_ = AllServersEndpoint();
 };
 
 // A client on a socket that is already open (BindClientSocket's, or a test's
-// own), with the given hardware address. Its receive task starts here.
+// own), with the given hardware address.
 std::unique_ptr<ExchangeClient> NewExchangeClient(std::unique_ptr<platform::UdpSocket> socket,
                                                   base::Bytes hardware_addr,
                                                   const std::vector<ExchangeSetting>& settings);
@@ -114,9 +123,7 @@ struct BoundSocket {
 };
 
 // Binds the client's socket on the interface named `ifname`: to its first
-// IPv6 link-local address, port 546, in its zone. Nothing reads the socket
-// until a client starts on it, so a caller can give up privileges in
-// between. Errors: the platform's lookup and bind errors, "no matching
+// IPv6 link-local address, port 546, in its zone. Errors: the platform's lookup and bind errors, "no matching
 // address found for interface %s".
 base::Result<BoundSocket> BindClientSocket(const std::string& ifname);
 

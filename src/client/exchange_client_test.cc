@@ -112,6 +112,30 @@ TEST_F(ExchangeClientTest, SendsTheMessageAndReturnsTheFirstAcceptedReply) {
   EXPECT_EQ(*again, message(dhcp6::kAdvertise, kXid, 3));
 }
 
+// Nothing is read before the first message has left: the hook runs once,
+// after that send and before the first read, and a datagram that was there
+// already is read only then (and, for another transaction, dropped).
+TEST_F(ExchangeClientTest, ReceivingStartsAfterTheFirstSendAndTheHook) {
+  int hooks = 0;
+  int reads_at_hook = -1;
+  size_t sends_at_hook = 0;
+  Open({WithTimeout(10s), WithAttempts(1), WithBeforeFirstRead([&] {
+          ++hooks;
+          reads_at_hook = net_->Reads();
+          sends_at_hook = net_->SentDatagrams().size();
+        })});
+  net_->Deliver(wire(message(dhcp6::kAdvertise, {0x0a, 0x0b, 0x0d})));
+  net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(dhcp6::kAdvertise))); });
+  for (int exchange = 0; exchange < 2; ++exchange) {
+    auto reply = Run(message(dhcp6::kSolicit));
+    ASSERT_TRUE(reply.has_value()) << reply.error().message;
+  }
+  EXPECT_EQ(hooks, 1);
+  EXPECT_EQ(reads_at_hook, 0);
+  EXPECT_EQ(sends_at_hook, 1u);
+  EXPECT_EQ(net_->Reads(), 3);
+}
+
 TEST_F(ExchangeClientTest, DropsDatagramsThatAreNotAClientServerMessageForUs) {
   Open({WithTimeout(10s), WithAttempts(1)});
   const std::vector<std::pair<const char*, Bytes>> junk = {

@@ -99,10 +99,10 @@ int plainSocket(uint16_t* port) {
   return fd;
 }
 
-// What the rest of a run does, after confinement: send on the bound socket,
+// What a run does around confinement: send on the bound socket, confine,
 // receive on a thread started after it, write to the diagnostic stream,
 // exit. Returns the number of the first step that failed, 0 when none did.
-TEST(Confine, ConfinedProcessStillSendsReceivesWritesAndExits) {
+TEST(Confine, ConfinedProcessStillReceivesWritesAndExits) {
   Ending e = inChild([] {
     uint16_t peer_port = 0;
     const int peer = plainSocket(&peer_port);
@@ -113,31 +113,32 @@ TEST(Confine, ConfinedProcessStillSendsReceivesWritesAndExits) {
     auto own = ListenUdp({loopback6(), port, ""});
     if (!own) return 11;
 
-    const Confinement c = Confine();
-    if (!c.no_new_privs || !c.capabilities) return 20;
-    if (c.filter && !ConfineFilterBuilt()) return 21;
-    if (::geteuid() == 0 && !c.bounding) return 22;
-
+    // The SOLICIT leaves and its answer waits in the socket, both before
+    // confinement, as in a run.
     const base::Bytes out{1, 2, 3};
-    if (!(*own)->SendTo(out, {loopback6(), peer_port, ""})) return 30;
+    if (!(*own)->SendTo(out, {loopback6(), peer_port, ""})) return 20;
     uint8_t buf[16];
-    if (::recv(peer, buf, sizeof buf, 0) != 3) return 31;
+    if (::recv(peer, buf, sizeof buf, 0) != 3) return 21;
+    sockaddr_in6 to{};
+    to.sin6_family = AF_INET6;
+    to.sin6_addr = in6addr_loopback;
+    to.sin6_port = htons(port);
+    const uint8_t answer[] = {4, 5};
+    if (::sendto(peer, answer, sizeof answer, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) != 2)
+      return 22;
+
+    const Confinement c = Confine();
+    if (!c.no_new_privs || !c.capabilities) return 30;
+    if (c.filter && !ConfineFilterBuilt()) return 31;
+    if (::geteuid() == 0 && !c.bounding) return 32;
 
     bool received = false;
     std::thread reader([&] {
       auto in = (*own)->Receive();
       received = in && *in == base::Bytes{4, 5};
     });
-    sockaddr_in6 to{};
-    to.sin6_family = AF_INET6;
-    to.sin6_addr = in6addr_loopback;
-    to.sin6_port = htons(port);
-    const uint8_t datagram[] = {4, 5};
-    if (::sendto(peer, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) !=
-        2)
-      return 40;
     reader.join();
-    if (!received) return 41;
+    if (!received) return 40;
 
     (void)std::fputs("still written\n", stderr);
     (void)std::fflush(stderr);
@@ -195,6 +196,11 @@ TEST(Confine, RefusedCallsKillOrFail) {
        }},
       // Signal 0 only asks whether the parent exists.
       {"signal another process", [&] { return result(::kill(::getppid(), 0)); }},
+      // A run sends its one SOLICIT before confinement.
+      {"send", [&] {
+         const int fd = 1;  // the call is refused before the descriptor is looked at
+         return result(::sendto(fd, "x", 1, 0, nullptr, 0));
+       }},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);

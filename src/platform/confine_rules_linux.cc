@@ -4,9 +4,6 @@
 //
 //   allowed                       why the rest of a run makes the call
 //   recvfrom, recvmsg             the receive thread reads the bound socket
-//   sendto                        the SOLICIT leaves on the bound socket
-//   setsockopt: IPPROTO_IPV6,     before a multicast send, the socket is told
-//     IPV6_MULTICAST_IF only      which interface the datagram leaves through
 //   write, writev: fd 1 and 2     log lines and the report; glibc's own fatal
 //                                 messages (writev) before it aborts
 //   futex                         the exchange's lock and condition waits
@@ -15,7 +12,6 @@
 //   clock_gettime, clock_getres,  the clocks; the vDSO answers these without
 //     gettimeofday, time          a system call unless the clock source
 //                                 forces it (some virtual machines)
-//   getrandom                     the SOLICIT's transaction ID
 //   brk, mmap, munmap, mremap,    the heap and thread stacks; mmap and
 //     mprotect, madvise           mprotect only without PROT_EXEC
 //   clone with CLONE_THREAD       the receive thread starts after confinement
@@ -51,7 +47,11 @@
 //
 //   everything else               refused with EPERM, so that a call nobody
 //                                 foresaw in a library becomes an error
-//                                 message, never a crash
+//                                 message, never a crash. Sending is among
+//                                 them: the SOLICIT has left before
+//                                 confinement, with its transaction ID drawn
+//                                 (getrandom) and its interface chosen
+//                                 (setsockopt), and the probe sends once
 //
 // The list comes from strace -f over every way a run can go after the bind
 // (report, trace, -s, each fatal line, the wait running out, hostile and
@@ -62,7 +62,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
@@ -103,17 +102,15 @@ bool addRules(scmp_filter_ctx ctx) {
   constexpr uint32_t kKill = SCMP_ACT_KILL_PROCESS;
   bool ok = true;
 
-  for (int nr : {SCMP_SYS(recvfrom), SCMP_SYS(recvmsg), SCMP_SYS(sendto), SCMP_SYS(futex),
+  for (int nr : {SCMP_SYS(recvfrom), SCMP_SYS(recvmsg), SCMP_SYS(futex),
                  SCMP_SYS(clock_nanosleep), SCMP_SYS(nanosleep), SCMP_SYS(restart_syscall),
                  SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday),
-                 SCMP_SYS(time), SCMP_SYS(getrandom), SCMP_SYS(brk), SCMP_SYS(munmap),
+                 SCMP_SYS(time), SCMP_SYS(brk), SCMP_SYS(munmap),
                  SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(rseq), SCMP_SYS(set_robust_list),
                  SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn),
                  SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(getpid), SCMP_SYS(gettid)})
     ok = ok && add(ctx, kAllow, nr);
 
-  ok = ok && add(ctx, kAllow, SCMP_SYS(setsockopt), SCMP_A1(SCMP_CMP_EQ, IPPROTO_IPV6),
-                 SCMP_A2(SCMP_CMP_EQ, IPV6_MULTICAST_IF));
   for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
     ok = ok && add(ctx, kAllow, SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd)));
     ok = ok && add(ctx, kAllow, SCMP_SYS(writev), SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd)));

@@ -101,16 +101,16 @@ int main(int argc, char** argv) {
   if (!bound) fatal(bound.error().message);
   // Every run ends with a log line, which reads the local time.
   platform::LoadTimeZone();
-  // Binding was the one step that needed privilege and the time zone the
-  // last file read: from here on the process has no capabilities and only
-  // the system calls the rest of the run makes. Before the client starts,
-  // so that its receive thread is born confined and no datagram is read
-  // before.
-  (void)platform::Confine();
 
+  // Binding was the one step that needed privilege and the time zone the
+  // last file read. From the moment the SOLICIT has left, the process has no
+  // capabilities and only the system calls the rest of the run makes: set up
+  // then, confinement overlaps the round trip, nothing has been read from
+  // the network yet, and the receive thread starts after it, born confined.
   auto client = client::NewExchangeClient(
       std::move(bound->socket), std::move(bound->hardware_addr),
-      {client::WithTimeout(std::chrono::seconds(2)), client::WithAttempts(1)});
+      {client::WithTimeout(std::chrono::seconds(2)), client::WithAttempts(1),
+       client::WithBeforeFirstRead([] { (void)platform::Confine(); })});
   if (!options.silent)
     client->SetTraceSink(std::make_shared<client::LoggingSink>(platform::LocalNow));
   client->SetDestination(client::AllServersEndpoint(ifc->name));
