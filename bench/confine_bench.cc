@@ -7,13 +7,15 @@
 //                        no_new_privs, empty the capability sets, load the
 //                        compiled-in filter. A process confines itself once,
 //                        so each iteration forks a child that calls it, and
-//                        the time is the child's own clock around the call
-//                        (manual time; the fork is not counted)
+//                        the time is the child's own CPU time around the
+//                        call (manual time; the fork is not counted, nor is
+//                        waiting for a CPU on a busy machine)
 #include <benchmark/benchmark.h>
+#include <errno.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 
 #include "platform/confine.h"
@@ -36,6 +38,12 @@ void confineFilterBuild(benchmark::State& state) {
 BENCHMARK(confineFilterBuild)->Name("ConfineFilterBuild");
 #endif
 
+// Writes 16 KiB of stack below the caller's frame.
+[[gnu::noinline]] void warmStack() {
+  volatile char pad[16384];
+  for (size_t i = 0; i < sizeof pad; i += 64) pad[i] = 0;
+}
+
 void confine(benchmark::State& state) {
   bool filtered = true;
   for (auto _ : state) {
@@ -49,10 +57,17 @@ void confine(benchmark::State& state) {
       // The diagnostic stream is one of the two a confined process may
       // write to: the duration goes back through it.
       ::dup2(fds[1], STDERR_FILENO);
-      const auto start = std::chrono::steady_clock::now();
+      // The pages Confine writes (its stack, errno) are made the child's own
+      // first: a run has them already, a fresh fork would fault on each.
+      warmStack();
+      errno = 0;
+      timespec start{}, end{};
+      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
       const platform::Confinement c = platform::Confine();
-      const auto end = std::chrono::steady_clock::now();
-      const int64_t ns = c.filter ? std::chrono::nanoseconds(end - start).count() : -1;
+      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+      const int64_t ns = c.filter ? (end.tv_sec - start.tv_sec) * 1000000000LL +
+                                        (end.tv_nsec - start.tv_nsec)
+                                  : -1;
       (void)!::write(STDERR_FILENO, &ns, sizeof ns);
       ::_exit(0);
     }
