@@ -1,7 +1,7 @@
-"""Least privilege while the probe reads the network: once its socket is bound,
-every thread of the process has no capabilities, no_new_privs set and the
-system-call filter in force (seccomp mode 2), and the run's output is what it
-was. As root, and as an ordinary user holding only the capability to bind
+"""Least privilege while the probe reads the network: once its socket is bound
+and its SOLICIT has left, every thread of the process has no capabilities,
+no_new_privs set and the system-call filter in force (seccomp mode 2), and
+the run's output is what it was. As root, and as an ordinary user holding only the capability to bind
 the client port, which cannot empty the bounding set (that needs
 CAP_SETPCAP) but gives up everything else."""
 
