@@ -26,10 +26,10 @@ def offer(solicit):
                                      [ia_prefix(3600, 7200, 56, "2001:db8:1200:ab00::")])])
 
 
-def thread_states(pid, deadline):
-    """The status fields of every thread of pid, read once it has two
-    threads (the receive thread starts after confinement)."""
-    tasks = "/proc/%d/task" % pid
+def thread_states(proc):
+    """The status fields of every thread of the running proc, read once it
+    has two threads (the receive thread starts after confinement)."""
+    tasks = "/proc/%d/task" % proc.pid
     while True:
         try:
             ids = os.listdir(tasks)
@@ -37,9 +37,9 @@ def thread_states(pid, deadline):
             ids = []
         if len(ids) >= 2:
             break
-        if time.monotonic() > deadline:
-            raise AssertionError("the probe never started its receive thread")
-        time.sleep(0.01)
+        if proc.poll() is not None:
+            raise AssertionError("the probe ended before its receive thread was seen")
+        time.sleep(0.005)
     states = {}
     for tid in ids:
         with open("%s/%s/status" % (tasks, tid)) as f:
@@ -63,7 +63,7 @@ class Confinement(lab.LabTestCase):
         p = self.lab.popen(self.lab.client_ns,
                            prefix + [lab.PDSCOUT, "-s", self.lab.client_if], text=True)
         try:
-            states = thread_states(p.pid, time.monotonic() + 1.5)
+            states = thread_states(p)
         finally:
             out, err = p.communicate(timeout=10)
         self.assertEqual(len(states), 2, states)
