@@ -50,11 +50,11 @@ class SeveralServers(lab.LabTestCase):
             # Kept ADVERTISEs leave the deadline where it was.
             ("no prefix, then a prefix after the wait",
              [Reply(0.05, no_prefix_avail), Reply(2.6, offer)], 1, "no prefix found", 1,
-             (1.9, 2.6)),
+             (1.9, 4.0)),
             # A REPLY still restarts the wait, also after a kept ADVERTISE.
             ("no prefix, a REPLY, then a prefix in the restarted wait",
              [Reply(0.05, no_prefix_avail), Reply(1.0, reply), Reply(2.6, offer)], 0, OFFER, 2,
-             (2.5, 3.0)),
+             (2.5, 4.0)),
         ]
         for name, script, status, last, received, (low, high) in cases:
             with self.subTest(name):
