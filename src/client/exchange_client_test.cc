@@ -60,8 +60,12 @@ class Server {
  public:
   using Script = std::vector<std::pair<std::chrono::milliseconds, dhcp6::ClientServerMessage>>;
   Server(std::shared_ptr<FakeNet> net, Script script) {
-    net->OnSend([this, net, script = std::move(script)](const Bytes&) {
-      if (thread_.joinable()) return;
+    // The hook lives in the net, so it holds the net weakly: a strong hold
+    // would be a cycle that outlives the test (a leak to LeakSanitizer).
+    std::weak_ptr<FakeNet> weak = net;
+    net->OnSend([this, weak, script = std::move(script)](const Bytes&) {
+      auto net = weak.lock();
+      if (!net || thread_.joinable()) return;
       thread_ = std::thread([net, script] {
         auto start = std::chrono::steady_clock::now();
         for (const auto& [at, m] : script) {
