@@ -64,13 +64,13 @@ class Server {
     // would be a cycle that outlives the test (a leak to LeakSanitizer).
     std::weak_ptr<FakeNet> weak = net;
     net->OnSend([this, weak, script = std::move(script)](const Bytes&) {
-      auto net = weak.lock();
-      if (!net || thread_.joinable()) return;
-      thread_ = std::thread([net, script] {
+      std::shared_ptr<FakeNet> held = weak.lock();
+      if (!held || thread_.joinable()) return;
+      thread_ = std::thread([held, script] {
         auto start = std::chrono::steady_clock::now();
         for (const auto& [at, m] : script) {
           std::this_thread::sleep_until(start + at);
-          net->Deliver(wire(m));
+          held->Deliver(wire(m));
         }
       });
     });
