@@ -48,7 +48,7 @@ def tcpdump(l, ns, iface, path):
 
 
 def stop(p):
-    time.sleep(0.5)
+    time.sleep(2.0)  # the last answer, and tcpdump writing it out
     p.terminate()
     p.wait(timeout=5)
 
