@@ -165,9 +165,10 @@ int64_t LatencyStats::Quantile(double p) const {
 // ---- Accumulating ------------------------------------------------------------
 
 int32_t Summary::clientIndex(const base::Bytes& duid, const ClientServerMessage& m) {
+  // 64-bit hashes as keys: no allocation per message, and a collision
+  // among the few thousand itemised keys is out of reach.
   std::optional<dhcp6::Iaid> iaid = firstIaid(m);
-  std::string key(duid.begin(), duid.end());
-  if (iaid) key.append(iaid->begin(), iaid->end());
+  const uint64_t key = iaid ? fnv1a(duid, *iaid) : fnv1a(duid, {});
   if (auto it = client_by_key_.find(key); it != client_by_key_.end()) return it->second;
   if (clients_.size() >= limits_.clients) return -1;
   Client c;
@@ -176,12 +177,12 @@ int32_t Summary::clientIndex(const base::Bytes& duid, const ClientServerMessage&
   c.iaid = iaid;
   clients_.push_back(std::move(c));
   const auto index = static_cast<int32_t>(clients_.size() - 1);
-  client_by_key_.emplace(std::move(key), index);
+  client_by_key_.emplace(key, index);
   return index;
 }
 
 size_t Summary::serverIndex(const base::Bytes& duid, const capture::Address& src) {
-  std::string key(duid.begin(), duid.end());
+  const uint64_t key = fnv1a(duid, {});
   if (auto it = server_by_duid_.find(key); it != server_by_duid_.end()) return it->second;
   if (servers_.size() >= limits_.servers) {
     // One entry stands for every server past the cap.
@@ -199,7 +200,7 @@ size_t Summary::serverIndex(const base::Bytes& duid, const capture::Address& src
   s.src = src;
   s.latency = std::make_unique<LatencyStats>(limits_.exact_latencies);
   servers_.push_back(std::move(s));
-  server_by_duid_.emplace(std::move(key), servers_.size() - 1);
+  server_by_duid_.emplace(key, servers_.size() - 1);
   return servers_.size() - 1;
 }
 

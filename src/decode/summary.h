@@ -133,10 +133,10 @@ class Summary {
 
   SummaryLimits limits_;
   std::vector<Client> clients_;
-  std::unordered_map<std::string, int32_t> client_by_key_;  // DUID bytes and IAID
+  std::unordered_map<uint64_t, int32_t> client_by_key_;  // hash of DUID bytes and IAID
   uint64_t messages_not_itemised_ = 0;  // of clients or transactions past the caps
   std::vector<Server> servers_;  // the last one collects servers past the cap
-  std::unordered_map<std::string, size_t> server_by_duid_;
+  std::unordered_map<uint64_t, size_t> server_by_duid_;  // hash of the DUID bytes
   std::unordered_map<uint64_t, Pending> pending_;
   uint64_t messages_without_client_ = 0;
 };
