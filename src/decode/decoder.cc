@@ -2,7 +2,7 @@
 
 #include "base/text.h"
 #include "decode/json.h"
-#include "dhcp6/long_text.h"
+#include "dhcp6/text_forms.h"
 #include "dhcp6/message.h"
 #include "utils/anonymize.h"
 

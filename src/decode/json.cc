@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "base/text.h"
-#include "dhcp6/long_text.h"
+#include "dhcp6/text_forms.h"
 #include "dhcp6/message.h"
 #include "dhcp6/names.h"
 #include "utils/anonymize.h"

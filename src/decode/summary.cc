@@ -369,7 +369,7 @@ std::string Summary::Text(const Totals& t) const {
       out += dhcp6::TransactionIdText(tr.xid);
       out += " at ";
       out += TimeText(tr.time_ns);
-      if (tr.sent > 1) base::Appendf(out, " (sent %u times)", tr.sent);
+      if (tr.sent > 1) out += base::Sprintf(" (sent %u times)", tr.sent);
       out += '\n';
       for (const Answer& a : tr.answers) {
         const Server& s = servers_[a.server];
@@ -389,7 +389,7 @@ std::string Summary::Text(const Totals& t) const {
       }
     }
     if (c.transactions_not_itemised > 0)
-      base::Appendf(out, "  (%llu more transactions not itemised)\n",
+      out += base::Sprintf("  (%llu more transactions not itemised)\n",
                     static_cast<unsigned long long>(c.transactions_not_itemised));
   }
   for (const Server& s : servers_) {
@@ -398,32 +398,32 @@ std::string Summary::Text(const Totals& t) const {
     out += " [";
     out += addressText(s.src);
     out += "]\n";
-    base::Appendf(out, "  answered %llu SOLICITs: %llu with a prefix, %llu without\n",
+    out += base::Sprintf("  answered %llu SOLICITs: %llu with a prefix, %llu without\n",
                   static_cast<unsigned long long>(s.solicits_answered),
                   static_cast<unsigned long long>(s.with_prefix),
                   static_cast<unsigned long long>(s.without_prefix));
     if (s.latency->Count() > 0)
-      base::Appendf(out, "  latency median %s, p99 %s over %llu answers\n",
+      out += base::Sprintf("  latency median %s, p99 %s over %llu answers\n",
                     durationText(s.latency->Quantile(50)).c_str(),
                     durationText(s.latency->Quantile(99)).c_str(),
                     static_cast<unsigned long long>(s.latency->Count()));
     else
-      base::Appendf(out, "  latency unknown: none of its %llu answers matched a request seen\n",
+      out += base::Sprintf("  latency unknown: none of its %llu answers matched a request seen\n",
                     static_cast<unsigned long long>(s.answers));
   }
   out += "totals\n";
   if (messages_not_itemised_ > 0)
-    base::Appendf(out, "  messages of clients or transactions not itemised %llu\n",
+    out += base::Sprintf("  messages of clients or transactions not itemised %llu\n",
                   static_cast<unsigned long long>(messages_not_itemised_));
   if (messages_without_client_ > 0)
-    base::Appendf(out, "  messages without a client (no Client ID, or not to or from one) %llu\n",
+    out += base::Sprintf("  messages without a client (no Client ID, or not to or from one) %llu\n",
                   static_cast<unsigned long long>(messages_without_client_));
-  base::Appendf(out, "  frames %llu: %llu unfragmented, %llu fragments\n",
+  out += base::Sprintf("  frames %llu: %llu unfragmented, %llu fragments\n",
                 static_cast<unsigned long long>(t.frames),
                 static_cast<unsigned long long>(t.frames - t.fragments),
                 static_cast<unsigned long long>(t.fragments));
   if (t.fragments > 0)
-    base::Appendf(out,
+    out += base::Sprintf(
                   "  fragments %llu: %llu reassembled into %llu datagrams, %llu dropped, %llu "
                   "incomplete\n",
                   static_cast<unsigned long long>(t.fragments),
@@ -431,7 +431,7 @@ std::string Summary::Text(const Totals& t) const {
                   static_cast<unsigned long long>(t.reassembled),
                   static_cast<unsigned long long>(t.fragments_dropped),
                   static_cast<unsigned long long>(t.fragments_pending));
-  base::Appendf(out,
+  out += base::Sprintf(
                 "  datagrams %llu: %llu DHCPv6 messages decoded, %llu undecodable, %llu not "
                 "DHCPv6\n",
                 static_cast<unsigned long long>(t.decoded + t.undecodable + t.not_dhcpv6),
