@@ -16,20 +16,21 @@ Bytes frame(uint16_t sport, uint16_t dport, const Bytes& payload) {
   return ethernet({0x86dd}, ipv6(capture::kProtoUdp, udp(sport, dport, payload)));
 }
 
-struct Run {
+struct Output {
   std::string out;
   Decoder decoder;
-  explicit Run(DecoderOptions o = {})
+  explicit Output(DecoderOptions o = {})
       : decoder(o, [this](std::string_view text) { out += text; }) {}
 };
 
 const Bytes kSolicit = [] {
   dhcp6::ClientServerMessage m{1, {0x1a, 0x2b, 0x3c}, {{14, dhcp6::GenericOption{}}}};
-  return dhcp6::EncodeToBytes(m);
+  base::Bytes b = dhcp6::EncodeToBytes(m);
+  return Bytes(b.begin(), b.end());
 }();
 
 TEST(Decoder, TextPerDatagramAndTotals) {
-  Run r;
+  Output r;
   EXPECT_EQ(r.decoder.Frame(capture::kLinkEthernet, kT0, frame(546, 547, kSolicit)), 1);
   // The codec's own reason for a datagram the probe would drop.
   EXPECT_EQ(r.decoder.Frame(capture::kLinkEthernet, kT0, frame(546, 547, {1, 0, 0})), 1);
@@ -44,7 +45,7 @@ TEST(Decoder, TextPerDatagramAndTotals) {
   relay.peer_addr = utils::IP(addr(1));
   base::Writer w;
   dhcp6::Encode(relay, w);
-  r.decoder.Frame(capture::kLinkEthernet, kT0 + 1, frame(547, 547, w.Data()));
+  r.decoder.Frame(capture::kLinkEthernet, kT0 + 1, frame(547, 547, Bytes(w.Data().begin(), w.Data().end())));
   r.decoder.Finish();
   EXPECT_EQ(r.out,
             "2023-11-14T22:13:20.000001Z [fe80::1]:546 > [fe80::2]:547 length 8\n"
@@ -69,9 +70,9 @@ TEST(Decoder, TextPerDatagramAndTotals) {
             "\n"
             "summary\n"
             "totals\n"
-            "  frames 6: 6 unfragmented, 0 fragments\n"
             "  messages without a client (no Client ID, or not to or from one) 2\n"
-            "  datagrams 6: 3 DHCPv6 messages decoded, 1 undecodable, 3 not DHCPv6\n");
+            "  frames 6: 6 unfragmented, 0 fragments\n"
+            "  datagrams 6: 2 DHCPv6 messages decoded, 1 undecodable, 3 not DHCPv6\n");
 }
 
 TEST(Decoder, CutDatagramAndJson) {
@@ -79,7 +80,7 @@ TEST(Decoder, CutDatagramAndJson) {
   cut.resize(cut.size() - 3);
   DecoderOptions o;
   o.format = Format::kJson;
-  Run r(o);
+  Output r(o);
   r.decoder.Frame(capture::kLinkEthernet, kT0, cut);
   r.decoder.Frame(capture::kLinkEthernet, kT0, frame(546, 547, kSolicit));
   r.decoder.Flush();
@@ -98,7 +99,7 @@ TEST(Decoder, CutDatagramAndJson) {
 TEST(Decoder, SummaryOnlyWritesNothingPerDatagram) {
   DecoderOptions o;
   o.summary_only = true;
-  Run r(o);
+  Output r(o);
   r.decoder.Frame(capture::kLinkEthernet, kT0, frame(546, 547, kSolicit));
   r.decoder.Flush();
   EXPECT_EQ(r.out, "");

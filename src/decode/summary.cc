@@ -15,10 +15,6 @@ namespace {
 
 using dhcp6::ClientServerMessage;
 
-// A request is forgotten this long after it was last seen, once the table is
-// full: well past every retransmission timeout of a client.
-constexpr int64_t kPendingAge = 120'000'000'000;
-
 bool isClientMessage(uint8_t type) {
   switch (type) {
     case 1:   // SOLICIT
@@ -204,14 +200,22 @@ size_t Summary::serverIndex(const base::Bytes& duid, const capture::Address& src
   return servers_.size() - 1;
 }
 
-Summary::Pending* Summary::pending(uint64_t key, int64_t now_ns, bool create) {
+Summary::Pending* Summary::pending(uint64_t key, int64_t, bool create) {
   if (auto it = pending_.find(key); it != pending_.end()) return &it->second;
   if (!create) return nullptr;
-  if (pending_.size() >= limits_.pending) {
-    std::erase_if(pending_, [&](const auto& kv) { return now_ns - kv.second.last_ns > kPendingAge; });
-    if (pending_.size() >= limits_.pending) return nullptr;
+  if (pending_.empty()) pending_.reserve(limits_.pending);
+  // Full: the oldest request goes (an entry made again since has a newer seq
+  // and stays).
+  while (pending_.size() >= limits_.pending && !pending_order_.empty()) {
+    auto [old_key, seq] = pending_order_.front();
+    pending_order_.pop_front();
+    if (auto it = pending_.find(old_key); it != pending_.end() && it->second.seq == seq)
+      pending_.erase(it);
   }
-  return &pending_[key];
+  Pending& p = pending_[key];
+  p.seq = ++pending_seq_;
+  pending_order_.emplace_back(key, p.seq);
+  return &p;
 }
 
 void Summary::Add(int64_t time_ns, const capture::Address& src, const dhcp6::Message& m) {
@@ -259,7 +263,9 @@ void Summary::Add(int64_t time_ns, const capture::Address& src, const dhcp6::Mes
       ++messages_not_itemised_;
     }
     if (p != nullptr) {
+      const uint64_t seq = p->seq;
       *p = Pending{};
+      p->seq = seq;
       p->type = cs->type;
       p->first_ns = p->last_ns = time_ns;
       p->client = client;
@@ -287,10 +293,10 @@ void Summary::Add(int64_t time_ns, const capture::Address& src, const dhcp6::Mes
   if (p != nullptr) {
     a.latency_ns = std::max<int64_t>(time_ns - p->last_ns, 0);
     s.latency->Add(*a.latency_ns);
-    if (p->type == dhcp6::kSolicit &&
-        std::find(p->answered_solicit.begin(), p->answered_solicit.end(), server) ==
-            p->answered_solicit.end()) {
-      p->answered_solicit.push_back(static_cast<uint16_t>(server));
+    const auto id = static_cast<uint16_t>(server);
+    const auto seen = p->answered.begin() + p->answered_count;
+    if (p->type == dhcp6::kSolicit && std::find(p->answered.begin(), seen, id) == seen) {
+      if (p->answered_count < p->answered.size()) p->answered[p->answered_count++] = id;
       ++s.solicits_answered;
       bool with_prefix = std::any_of(a.prefixes.begin(), a.prefixes.end(),
                                      [](const Prefix& x) { return x.prefix.has_value(); });

@@ -6,12 +6,14 @@
 // Memory is bounded whatever the capture's size: the clients, transactions
 // and servers itemised are capped (the rest are counted, and the per-server
 // figures and totals still cover everything), the table that matches answers
-// to requests forgets requests older than two minutes once it is full, and
+// to requests forgets its oldest request once it is full, and
 // latencies beyond the exact samples kept per server go to a histogram of
 // about 1% resolution.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +29,7 @@ struct SummaryLimits {
   size_t clients = 2048;                // itemised clients
   size_t transactions_per_client = 16;  // itemised transactions of one client
   size_t servers = 256;                 // itemised servers
-  size_t pending = 1 << 16;             // requests remembered for matching
+  size_t pending = 1 << 14;             // requests remembered for matching
   size_t exact_latencies = 1024;        // per server, before the histogram
 };
 
@@ -124,7 +126,11 @@ class Summary {
     int64_t first_ns = 0, last_ns = 0;
     int32_t client = -1;       // itemised client, or -1
     int32_t transaction = -1;  // its transaction, or -1
-    std::vector<uint16_t> answered_solicit;  // servers counted for this SOLICIT
+    uint64_t seq = 0;          // when it was made, to tell it from a newer one
+    // Servers already counted for this SOLICIT (a retransmission may be
+    // answered twice); past the last slot, answers are counted again.
+    std::array<uint16_t, 6> answered{};
+    uint8_t answered_count = 0;
   };
 
   int32_t clientIndex(const base::Bytes& duid, const dhcp6::ClientServerMessage& m);
@@ -138,6 +144,8 @@ class Summary {
   std::vector<Server> servers_;  // the last one collects servers past the cap
   std::unordered_map<uint64_t, size_t> server_by_duid_;  // hash of the DUID bytes
   std::unordered_map<uint64_t, Pending> pending_;
+  std::deque<std::pair<uint64_t, uint64_t>> pending_order_;  // key and seq, oldest first
+  uint64_t pending_seq_ = 0;
   uint64_t messages_without_client_ = 0;
 };
 
