@@ -58,9 +58,13 @@ extern "C" void onSignal(int) {
   if (pcap_t* p = g_live.load()) pcap_breakloop(p);
 }
 
-// Confinement after the capture is open: the same system-call filter as the
-// probe's, once the one shared confinement call exists (see
-// platform/confine.h in later versions). Until then nothing is restricted.
+// The hook for confinement once the capture is open. The probe's
+// platform::Confine() (no_new_privs, empty capability sets, a system-call
+// allow-list) is not in this tree yet; when it is, this calls it, and its
+// allow-list must also hold what reading a capture takes from here on
+// (read on the open file or stdin; poll, recvfrom and the packet ring's
+// calls for a live capture; write and exit). Until then nothing is
+// restricted.
 void confineAfterOpen() {}
 
 pcap_t* openFile(const std::string& path) {
