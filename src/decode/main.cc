@@ -160,6 +160,9 @@ int main(int argc, char** argv) {
     (void)sigaction(SIGTERM, &sa, nullptr);
   }
 
+  // Files are read with nanosecond stamps; a live capture gets them where the
+  // system offers them, microseconds otherwise.
+  const int64_t subsecond_ns = pcap_get_tstamp_precision(p) == PCAP_TSTAMP_PRECISION_NANO ? 1 : 1000;
   uint64_t messages = 0;
   uint64_t frames = 0;
   std::string cut;
@@ -184,7 +187,7 @@ int main(int argc, char** argv) {
     }
     ++frames;
     const int64_t time_ns =
-        int64_t{header->ts.tv_sec} * 1'000'000'000 + int64_t{header->ts.tv_usec};  // nanoseconds
+        int64_t{header->ts.tv_sec} * 1'000'000'000 + int64_t{header->ts.tv_usec} * subsecond_ns;
     messages += static_cast<uint64_t>(
         decoder.Frame(static_cast<uint32_t>(link), time_ns, base::ByteView(data, header->caplen)));
     if (live) {
