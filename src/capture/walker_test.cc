@@ -72,14 +72,17 @@ TEST(FrameWalker, ExtensionHeaders) {
   chain.insert(chain.end(), u.begin(), u.end());
   FrameWalker w;
   Datagram d;
-  ASSERT_EQ(w.Walk(kLinkRaw, 0, ipv6(0, chain), d), FrameOutcome::kDatagram);
+  // The payload points into the frame, which must outlive it.
+  const Bytes frame = ipv6(0, chain);
+  ASSERT_EQ(w.Walk(kLinkRaw, 0, frame, d), FrameOutcome::kDatagram);
   EXPECT_EQ(Bytes(d.payload.begin(), d.payload.end()), kPayload);
 
   // An authentication header counts its length in 4-byte units, less two.
   Bytes ah = {kProtoUdp, 2, 0, 0};
   ah.resize(16, 0);
   ah.insert(ah.end(), u.begin(), u.end());
-  ASSERT_EQ(w.Walk(kLinkRaw, 0, ipv6(51, ah), d), FrameOutcome::kDatagram);
+  const Bytes with_ah = ipv6(51, ah);
+  ASSERT_EQ(w.Walk(kLinkRaw, 0, with_ah, d), FrameOutcome::kDatagram);
   EXPECT_EQ(d.length, kPayload.size());
 }
 
