@@ -1,5 +1,6 @@
 """What more than one end-to-end file checks of a pdscout run: its log
-lines, its usage text and the SOLICIT it puts on the wire."""
+lines, its usage text, the SOLICIT it puts on the wire and its message trace
+with what changes from run to run masked."""
 
 import re
 
@@ -50,3 +51,39 @@ def check_solicit(test, lab, got, before, after):
                         "00000000 00000000 00000000 00000000"))
     test.assertEqual(s.hex(), expected.hex())
     return s
+
+
+# The trace compared whole: each pattern's matches, which change from run to
+# run, replaced by a fixed text (the date and time of each log line, the
+# transaction ID, and inside DUID-LLTs the hardware address and the time).
+MASKS = (
+    (re.compile(r"(?m)^(\[dhcpv6\] )?\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} "), r"\1DATE TIME "),
+    (re.compile(r"(?m)^  TransactionID=0x[0-9a-f]{6}$"), "  TransactionID=0xXXXXXX"),
+    (re.compile(r"DUID-LLT\{HWType=Ethernet HWAddr=[0-9a-f]{2}(?::[0-9a-f]{2}){5} Time=\d+\}"),
+     "DUID-LLT{HWType=Ethernet HWAddr=MAC Time=TIME}"),
+)
+
+CLIENT_DUID = "DUID-LLT{HWType=Ethernet HWAddr=MAC Time=TIME}"
+
+
+def masked(text):
+    for pattern, replacement in MASKS:
+        text = pattern.sub(replacement, text)
+    return text
+
+
+def sent_solicit(prefix="::/64"):
+    return """\
+[dhcpv6] DATE TIME sent message: Message{
+  MessageType=SOLICIT
+  TransactionID=0xXXXXXX
+  Options: [
+    Client ID: %s
+    Requested Options: DNS, Domain Search List
+    Elapsed Time: 0s
+    IAPD: IAID=0x01000000 T1=0s T2=0s Options=[
+      IA Prefix: {PreferredLifetime=0s, ValidLifetime=0s, Prefix=%s, Options={[]}}
+    ]
+  ]
+}
+""" % (CLIENT_DUID, prefix)
