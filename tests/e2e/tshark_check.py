@@ -19,9 +19,9 @@ and checks, for each run:
     code and each value the trace prints (DUIDs, requested option codes,
     elapsed time, preference, IAID/T1/T2, prefixes and lifetimes, status
     codes and messages, DNS servers, domain lists);
-  - unless the run anonymised its output, each report line agrees with the
-    IA Prefixes of the first IA_PD of the reported ADVERTISE (the last one
-    traced, or with -s the first captured one that holds a prefix).
+  - each report line agrees with the IA Prefixes of the first IA_PD of the
+    reported ADVERTISE (the last one traced, or with -s the first captured
+    one that holds a prefix); of an anonymised prefix only the length.
 
 Where the two decoders legitimately differ, the texts are brought together as
 EXPECTED_DIFFERENCES says, and verify() counts how often each applied.
@@ -37,8 +37,6 @@ import struct
 import subprocess
 import sys
 import time
-
-import lab
 
 # Each entry: a name used in counts, and why the texts differ.
 EXPECTED_DIFFERENCES = {
@@ -273,7 +271,7 @@ def tshark_messages(pcap_path):
 
 # ---- capture files ---------------------------------------------------------
 
-def _pcap_records(data):
+def pcap_records(data):
     """The global header and the records of a classic pcap file's bytes."""
     if len(data) < 24:
         return data, []
@@ -313,7 +311,7 @@ class Capture:
     def records(self):
         try:
             with open(self.path, "rb") as f:
-                return _pcap_records(f.read())
+                return pcap_records(f.read())
         except FileNotFoundError:
             return b"", []
 
@@ -340,11 +338,13 @@ class _Run:
 
 
 class CrossCheck:
-    """Captured runs of one test, checked against tshark together."""
+    """Captured runs of one test, checked against tshark together. Without
+    a lab, runs are given to add() and captures written into folder."""
 
-    def __init__(self, test, lab_):
+    def __init__(self, test, lab_=None, folder=None):
         self.test = test
         self.lab = lab_
+        self.folder = folder or lab_.tmpdir
         self.runs = []
         self.header = None
         self.compared = 0
@@ -352,12 +352,12 @@ class CrossCheck:
         self.problems = []
 
     def run(self, args, runner=None, anonymised=False):
-        """Runs pdscout with args and the client interface (or runner(args)
-        with the interface appended, which returns an object with stderr and
-        returncode) under a capture, and keeps it for verify()."""
+        """Runs pdscout with args and the client interface (or runner(argv),
+        which returns an object with stderr and returncode) under a capture,
+        and keeps it for verify(). anonymised: the run's -a hides parts of
+        the report's prefixes, so only their lengths are compared."""
         argv = list(args) + [self.lab.client_if]
-        capture = Capture(self.lab, os.path.join(self.lab.tmpdir,
-                                                 "capture-%d.pcap" % len(self.runs)))
+        capture = Capture(self.lab, os.path.join(self.folder, "capture-%d.pcap" % len(self.runs)))
         capture.start()
         run = None
         try:
@@ -370,37 +370,50 @@ class CrossCheck:
             traced = sum(m.label == "received" for m in parse_trace(text))
             answered = bool(re.search(r"got a prefix|no prefix found|no IAPD found", text))
             header, records = capture.stop(1 + max(traced, answered))
-        if header and self.header is None:
-            self.header = header
-        self.runs.append(_Run(" ".join(argv), run, records, anonymised))
+        self.add(" ".join(argv), run, header, records, anonymised)
         return run
 
-    def verify(self):
-        """Checks every run kept so far; fails the test with every
-        disagreement found. Returns the number of fields compared."""
+    def add(self, label, run, header, records, anonymised=False):
+        """Keeps a run (an object with stderr) and the pcap header and
+        records of its capture."""
+        if header and self.header is None:
+            self.header = header
+        self.runs.append(_Run(label, run, records, anonymised))
+
+    def check(self):
+        """Checks every run kept so far with one tshark pass; returns the
+        number of fields compared and the disagreements found."""
         runs, self.runs = self.runs, []
+        self.compared, self.problems = 0, []
         if not runs:
-            return 0
-        merged = os.path.join(self.lab.tmpdir, "captures.pcap")
+            return 0, []
+        merged = os.path.join(self.folder, "captures.pcap")
         with open(merged, "wb") as f:
             f.write(self.header or b"")
             for r in runs:
                 f.writelines(r.records)
         packets = tshark_messages(merged)
-        self.test.assertEqual(len(packets), sum(len(r.records) for r in runs))
+        if len(packets) != sum(len(r.records) for r in runs):
+            return 0, ["tshark decoded %d packets of %d"
+                       % (len(packets), sum(len(r.records) for r in runs))]
         at = 0
         for r in runs:
             r.packets = packets[at:at + len(r.records)]
             at += len(r.records)
             self._check_run(r)
-        if self.problems:
-            problems, self.problems = self.problems, []
+        return self.compared, self.problems
+
+    def verify(self):
+        """check(), failing the test with every disagreement found; returns
+        the number of fields compared."""
+        compared, problems = self.check()
+        if problems:
             self.test.fail("tshark disagrees:\n" + "\n".join(problems))
-        print("tshark cross-check: %d runs, %d fields agree (expected differences: %s)"
-              % (len(runs), self.compared,
-                 ", ".join("%s %d" % kv for kv in sorted(self.expected.items())) or "none"),
-              file=sys.stderr)
-        return self.compared
+        print("tshark cross-check: %d fields agree (expected differences: %s)"
+              % (compared, ", ".join("%s %d" % kv for kv in sorted(self.expected.items()))
+                 or "none"), file=sys.stderr)
+        self.expected.clear()
+        return compared
 
     # -- one run -------------------------------------------------------------
 
@@ -448,7 +461,7 @@ class CrossCheck:
             self._message(r, m, p)
 
         report = parse_report(r.run.stderr)
-        if report and not r.anonymised:
+        if report:
             if received:
                 reported = advertises[len(received) - 1] if len(advertises) >= len(received) else None
             else:
@@ -459,7 +472,7 @@ class CrossCheck:
             if reported is None:
                 self._problem(r, "a report without a captured ADVERTISE")
             else:
-                self._report(r, report, reported)
+                self._report(r, report, reported, r.anonymised)
 
     def _message(self, r, m, p):
         where = "%s message" % m.label
@@ -556,12 +569,16 @@ class CrossCheck:
         # servers send none there.
         self._same(r, where + " options", m.group(4), "" if not w.children else "(some)")
 
-    def _report(self, r, report, p):
+    def _report(self, r, report, p, anonymised):
         ia_pd = next((o for o in p.options if o.code == 25), None)
         prefixes = [c for c in (ia_pd.children if ia_pd else []) if c.code == 26]
         self._same(r, "report lines", len(report), len(prefixes))
         for (net, pttl, vttl), w in zip(report, prefixes):
-            self._same(r, "report prefix", _net(net), _wire_net(w))
+            if anonymised:   # the length alone is shown whole
+                self._same(r, "report prefix length", net.rpartition("/")[2],
+                           w.value("dhcpv6.iaprefix.pref_len"))
+            else:
+                self._same(r, "report prefix", _net(net), _wire_net(w))
             self._same(r, "report pttl", pttl,
                        seconds_text(w.value("dhcpv6.iaprefix.pref_lifetime")), "durations")
             self._same(r, "report vttl", vttl,
