@@ -248,17 +248,16 @@ class TwoServers(ServerCase):
             sniffer.settimeout(0.1)
             os.kill(kea.proc.pid, signal.SIGSTOP)
             try:
-                proc = subprocess.Popen(["ip", "netns", "exec", self.lab.client_ns, lab.PDSCOUT]
-                                        + argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        text=True)
+                proc = self.lab.popen(self.lab.client_ns, [lab.PDSCOUT] + argv, text=True)
                 deadline = time.monotonic() + 5.0
-                while not self._heard(sniffer, source):
-                    if time.monotonic() > deadline:
-                        self.fail("no ADVERTISE from the first server\n" + self.logs())
+                while not self._heard(sniffer, source) and time.monotonic() < deadline:
+                    pass
+                heard = time.monotonic() < deadline
             finally:
                 os.kill(kea.proc.pid, signal.SIGCONT)
                 sniffer.close()
             out, err = proc.communicate(timeout=30)
+            self.assertTrue(heard, "no ADVERTISE from the first server\n" + err + self.logs())
             return subprocess.CompletedProcess(argv, proc.returncode, out, err)
 
         return run
