@@ -385,6 +385,7 @@ class CrossCheck:
         number of fields compared and the disagreements found."""
         runs, self.runs = self.runs, []
         self.compared, self.problems = 0, []
+        self.expected.clear()
         if not runs:
             return 0, []
         merged = os.path.join(self.folder, "captures.pcap")
@@ -412,7 +413,6 @@ class CrossCheck:
         print("tshark cross-check: %d fields agree (expected differences: %s)"
               % (compared, ", ".join("%s %d" % kv for kv in sorted(self.expected.items()))
                  or "none"), file=sys.stderr)
-        self.expected.clear()
         return compared
 
     # -- one run -------------------------------------------------------------
@@ -461,18 +461,20 @@ class CrossCheck:
             self._message(r, m, p)
 
         report = parse_report(r.run.stderr)
-        if report:
-            if received:
-                reported = advertises[len(received) - 1] if len(advertises) >= len(received) else None
-            else:
-                with_prefix = [p for p in advertises
-                               if any(o.code == 25 and any(c.code == 26 for c in o.children)
-                                      for o in p.options)]
-                reported = (with_prefix or advertises or [None])[0]
-            if reported is None:
-                self._problem(r, "a report without a captured ADVERTISE")
-            else:
-                self._report(r, report, reported, r.anonymised)
+        if not report:
+            return
+        if received:
+            # The last ADVERTISE traced is the one reported.
+            candidates = advertises[len(received) - 1:len(received)]
+        else:
+            # With -s: the first one captured that holds a prefix.
+            candidates = [p for p in advertises
+                          if any(o.code == 25 and any(c.code == 26 for c in o.children)
+                                 for o in p.options)]
+        if not candidates:
+            self._problem(r, "a report without a captured ADVERTISE")
+        else:
+            self._report(r, report, candidates[0], r.anonymised)
 
     def _message(self, r, m, p):
         where = "%s message" % m.label
