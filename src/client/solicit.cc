@@ -12,13 +12,13 @@ using base::Result;
 
 namespace {
 
-constexpr uint16_t kOptionClientId = 1;
-constexpr uint16_t kOptionRequest = 6;
-constexpr uint16_t kOptionElapsedTime = 8;
-constexpr uint16_t kOptionIaPd = 25;
-constexpr uint16_t kOptionIaPrefix = 26;
-constexpr uint16_t kOptionDnsServers = 23;
-constexpr uint16_t kOptionDomainList = 24;
+using dhcp6::kOptionClientId;
+using dhcp6::kOptionDnsServers;
+using dhcp6::kOptionDomainList;
+using dhcp6::kOptionElapsedTime;
+using dhcp6::kOptionIaPd;
+using dhcp6::kOptionIaPrefix;
+using dhcp6::kOptionRequest;
 constexpr uint16_t kHardwareTypeEthernet = 1;
 
 // 2000-01-01 00:00:00 UTC on the Unix clock.

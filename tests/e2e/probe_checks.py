@@ -26,6 +26,35 @@ def log_lines(text):
     return out
 
 
+# Command lines that end before anything is sent: arguments, exit status and
+# the log lines on the diagnostic stream.
+FAILURES = [
+    (["-v", "a", "b"], 0, []),
+    (["nope"], 1, ["interface not found"]),
+    (["99"], 1, ["interface index not found"]),
+    # The hint is checked before the interface.
+    (["-p", "::/129", "nope"], 1, ['ParsePrefix("::/129"): prefix length out of range']),
+    (["lo"], 1, ["Sending a DHCPv6-PD Solicit on interface lo",
+                 "no matching address found for interface lo"]),
+]
+
+
+def check_failures(test, run, program_path):
+    """Runs the failure table, a rejected flag and -v through run(args),
+    which returns an object with returncode, stdout and stderr."""
+    for args, status, lines in FAILURES:
+        with test.subTest(args=args):
+            got = run(args)
+            test.assertEqual(got.returncode, status, got.stderr)
+            test.assertEqual(log_lines(got.stderr), lines)
+    got = run(["-x", "lo"])
+    test.assertEqual(got.returncode, 2)
+    test.assertEqual(got.stderr, "flag provided but not defined: -x\n"
+                                 "Usage of %s:\n" % program_path + OPTION_LIST)
+    got = run(["-v"])
+    test.assertEqual((got.returncode, got.stdout), (0, "version 1.0.4-next\n"))
+
+
 def check_solicit(test, lab, got, before, after):
     """Checks the one SOLICIT the responder received (got), sent between the
     DUID times before and after, byte for byte; returns its bytes."""

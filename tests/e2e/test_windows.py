@@ -33,8 +33,8 @@ import time
 import unittest
 
 import lab
-from probe_checks import (DUID_EPOCH, LOG_HEADER, NO_ANSWER, OPTION_LIST, check_solicit,
-                          log_lines)
+from probe_checks import (DUID_EPOCH, LOG_HEADER, NO_ANSWER, OPTION_LIST, check_failures,
+                          check_solicit, log_lines)
 from kea import Kea
 from responder import Reply, Responder, advertise, ia_pd, ia_prefix, option, xid
 from tshark_check import CrossCheck
@@ -249,27 +249,7 @@ class WindowsProgram(unittest.TestCase):
         self.assertLess(run.elapsed, 30)
 
     def test_failures_and_exit_statuses(self):
-        cases = [
-            # arguments, exit status, what the diagnostic stream says
-            (["-v", "a", "b"], 0, []),
-            (["nope"], 1, ["interface not found"]),
-            (["99"], 1, ["interface index not found"]),
-            (["-p", "::/129", "nope"], 1, ['ParsePrefix("::/129"): prefix length out of range']),
-            (["lo"], 1, ["Sending a DHCPv6-PD Solicit on interface lo",
-                         "no matching address found for interface lo"]),
-        ]
-        for args, status, lines in cases:
-            with self.subTest(args=args):
-                run = self.pdscout(args)
-                self.assertEqual(run.returncode, status, run.stderr)
-                self.assertEqual(log_lines(run.stderr), lines)
-        run = self.pdscout(["-x", self.lab.client_if])
-        self.assertEqual(run.returncode, 2)
-        self.assertEqual(run.stderr, "flag provided but not defined: -x\n"
-                                     "Usage of %s:\n" % self.program_path() + OPTION_LIST)
-        run = self.pdscout(["-v"])
-        self.assertEqual((run.returncode, run.stdout), (0, "version 1.0.4-next\n"))
-
+        check_failures(self, self.pdscout, self.program_path())
 
 if __name__ == "__main__":
     lab.main()

@@ -1,4 +1,5 @@
-// Appending forms of the long texts.
+// Appending forms of the texts: the long and short forms of messages, option
+// lists and options.
 //
 // Options and messages nest as deep as a datagram allows (a 4RD option costs
 // four bytes a level), and every level of a long form is indented two
