@@ -25,15 +25,40 @@ namespace {
 
 // The nested list after a fixed part: the rest of the data.
 Result<OptionList> nestedList(Reader& r) { return DecodeOptionList(r.Rest(), kOptionDispatch); }
-}  // namespace
 
-void AppendIaidAndTimesText(std::string& out, const Iaid& iaid, Duration t1, Duration t2) {
+// "IAID=%s T1=%s T2=%s"
+void appendIaidAndTimes(std::string& out, const Iaid& iaid, Duration t1, Duration t2) {
   out += "IAID=";
   base::AppendHexByteText(out, iaid);
   out += " T1=";
   base::AppendDurationText(out, t1);
   out += " T2=";
   base::AppendDurationText(out, t2);
+}
+
+}  // namespace
+
+// The option list text may hold bytes off the wire (NULs included), so it is
+// appended rather than formatted.
+// "%s: {IAID=%s T1=%s T2=%s Options=%s}"
+void AppendIaShortText(std::string& out, uint16_t code, const Iaid& iaid, Duration t1,
+                       Duration t2, const OptionList& options) {
+  AppendOptionCodeName(out, code);
+  out += ": {";
+  appendIaidAndTimes(out, iaid, t1, t2);
+  out += " Options=";
+  AppendBracedOptionListShortText(out, options);
+  out += '}';
+}
+
+// "%s: IAID=%s T1=%s T2=%s Options=%s"
+void AppendIaLongText(std::string& out, uint16_t code, const Iaid& iaid, Duration t1, Duration t2,
+                      const OptionList& options, int indent) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  appendIaidAndTimes(out, iaid, t1, t2);
+  out += " Options=";
+  AppendOptionListLongText(out, options, indent);
 }
 
 // ---- IA_NA (3): IAID, T1, T2, options ------------------------------------
@@ -59,20 +84,11 @@ void Encode(const IaNa& v, Writer& w) {
 }
 
 void AppendShortText(std::string& out, uint16_t code, const IaNa& v) {
-  AppendOptionCodeName(out, code);
-  out += ": {";
-  AppendIaidAndTimesText(out, v.iaid, v.t1, v.t2);
-  out += " Options=";
-  AppendBracedOptionListShortText(out, v.options);
-  out += '}';
+  AppendIaShortText(out, code, v.iaid, v.t1, v.t2, v.options);
 }
 
 void AppendLongText(std::string& out, uint16_t code, const IaNa& v, int indent) {
-  AppendOptionCodeName(out, code);
-  out += ": ";
-  AppendIaidAndTimesText(out, v.iaid, v.t1, v.t2);
-  out += " Options=";
-  AppendOptionListLongText(out, v.options, indent);
+  AppendIaLongText(out, code, v.iaid, v.t1, v.t2, v.options, indent);
 }
 
 // ---- IA_TA (4): IAID, options ---------------------------------------------

@@ -43,25 +43,13 @@ void Encode(const IaPd& v, base::Writer& w) {
   EncodeOptionList(v.options, w);
 }
 
-// The option list text may hold bytes off the wire (NULs included), so it is
-// appended rather than formatted.
-// "%s: {IAID=%s T1=%s T2=%s Options=%s}"
+// The same text forms as IA_NA's.
 void AppendShortText(std::string& out, uint16_t code, const IaPd& v) {
-  AppendOptionCodeName(out, code);
-  out += ": {";
-  AppendIaidAndTimesText(out, v.iaid, v.t1, v.t2);
-  out += " Options=";
-  AppendBracedOptionListShortText(out, v.options);
-  out += '}';
+  AppendIaShortText(out, code, v.iaid, v.t1, v.t2, v.options);
 }
 
-// "%s: IAID=%s T1=%s T2=%s Options=%s"
 void AppendLongText(std::string& out, uint16_t code, const IaPd& v, int indent) {
-  AppendOptionCodeName(out, code);
-  out += ": ";
-  AppendIaidAndTimesText(out, v.iaid, v.t1, v.t2);
-  out += " Options=";
-  AppendOptionListLongText(out, v.options, indent);
+  AppendIaLongText(out, code, v.iaid, v.t1, v.t2, v.options, indent);
 }
 
 // ---- IA Prefix (26) -------------------------------------------------------
