@@ -55,11 +55,14 @@ Verdict keepBelowTen(const dhcp6::ClientServerMessage& m) {
 }
 
 // Delivers each message at its time after the send, from a thread of its own
-// that the test joins.
+// that the test joins. The network outlives the server; the callback holds it
+// by plain pointer, since the network keeps the callback (a shared pointer
+// there would keep both alive for good).
 class Server {
  public:
   using Script = std::vector<std::pair<std::chrono::milliseconds, dhcp6::ClientServerMessage>>;
-  Server(std::shared_ptr<FakeNet> net, Script script) {
+  Server(const std::shared_ptr<FakeNet>& shared_net, Script script) {
+    FakeNet* net = shared_net.get();
     net->OnSend([this, net, script = std::move(script)](const Bytes&) {
       if (thread_.joinable()) return;
       thread_ = std::thread([net, script] {
