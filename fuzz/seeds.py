@@ -214,6 +214,34 @@ def main():
     for i, args in enumerate(COMMAND_LINES):
         write("flags", f"c{i:02d}", "\0".join(args).encode())
 
+    # The decoder's capture fixtures as frame sequences.
+    for path in sorted((HERE.parent / "tests" / "decode" / "fixtures").glob("*.pcap")):
+        seed = capture_frames(path.read_bytes())
+        if seed:
+            write("capture_frames", path.stem, seed)
+
+
+# The capture_frames target's link-type selector bytes (index into its table).
+LINK_SELECTORS = {1: 0, 113: 1, 276: 2, 101: 3, 0: 4, 108: 5}
+
+
+def capture_frames(data):
+    """A classic little-endian pcap file as the capture_frames input: the
+    link-type selector, then each frame with a 2-byte length."""
+    if len(data) < 24 or data[:4] not in (b"\xd4\xc3\xb2\xa1", b"\x4d\x3c\xb2\xa1"):
+        return None
+    link = struct.unpack("<I", data[20:24])[0]
+    if link not in LINK_SELECTORS:
+        return None
+    out = bytearray([LINK_SELECTORS[link]])
+    pos = 24
+    while pos + 16 <= len(data):
+        caplen = struct.unpack("<I", data[pos + 8:pos + 12])[0]
+        frame = data[pos + 16:pos + 16 + caplen]
+        out += struct.pack(">H", len(frame)) + frame
+        pos += 16 + caplen
+    return bytes(out)
+
 
 def heavy_dhcp4(m):
     i = 4

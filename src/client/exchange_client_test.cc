@@ -55,22 +55,21 @@ Verdict keepBelowTen(const dhcp6::ClientServerMessage& m) {
 }
 
 // Delivers each message at its time after the send, from a thread of its own
-// that the test joins.
+// that the test joins. The network outlives the server; the callback holds it
+// by plain pointer, since the network keeps the callback (a shared pointer
+// there would keep both alive for good).
 class Server {
  public:
   using Script = std::vector<std::pair<std::chrono::milliseconds, dhcp6::ClientServerMessage>>;
-  Server(std::shared_ptr<FakeNet> net, Script script) {
-    // The hook lives in the net, so it holds the net weakly: a strong hold
-    // would be a cycle that outlives the test (a leak to LeakSanitizer).
-    std::weak_ptr<FakeNet> weak = net;
-    net->OnSend([this, weak, script = std::move(script)](const Bytes&) {
-      std::shared_ptr<FakeNet> held = weak.lock();
-      if (!held || thread_.joinable()) return;
-      thread_ = std::thread([held, script] {
+  Server(const std::shared_ptr<FakeNet>& shared_net, Script script) {
+    FakeNet* net = shared_net.get();
+    net->OnSend([this, net, script = std::move(script)](const Bytes&) {
+      if (thread_.joinable()) return;
+      thread_ = std::thread([net, script] {
         auto start = std::chrono::steady_clock::now();
         for (const auto& [at, m] : script) {
           std::this_thread::sleep_until(start + at);
-          held->Deliver(wire(m));
+          net->Deliver(wire(m));
         }
       });
     });

@@ -158,6 +158,12 @@ void appendDuidText(std::string& out, const Duid& duid) {
 
 }  // namespace
 
+std::string DuidText(const Duid& duid) {
+  std::string out;
+  appendDuidText(out, duid);
+  return out;
+}
+
 // ---- Client Identifier (1), Server Identifier (2) --------------------------
 
 template <>

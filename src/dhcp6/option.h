@@ -105,6 +105,9 @@ using Duid = std::variant<DuidLlt, DuidEn, DuidLl, DuidUuid, DuidOpaque>;
 
 base::Result<Duid> DecodeDuid(base::ByteView data);
 void EncodeDuid(const Duid& duid, base::Writer& w);
+// The DUID as the Client and Server Identifier options print it, without the
+// option's name ("DUID-LLT{HWType=... HWAddr=... Time=...}").
+std::string DuidText(const Duid& duid);
 
 // Client Identifier (1) and Server Identifier (2).
 struct DuidOption {
