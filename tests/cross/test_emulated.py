@@ -47,7 +47,7 @@ class Emulated(unittest.TestCase):
         run.elapsed = time.monotonic() - start
         print("\n  %s %s: status %d in %.3f s" % (os.path.basename(QEMU), " ".join(args),
                                                  run.returncode, run.elapsed),
-              file=sys.stderr, end="")
+              file=sys.stderr, end="", flush=True)
         return run
 
     def test_usage_lists_the_namespace_interfaces(self):
