@@ -6,206 +6,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
 namespace base {
 
-namespace {
-
-// One conversion of the printf dialect that Sprintf formats itself: flags
-// '-' and '0', a decimal width, the integer length modifiers and the
-// conversions d i u x X c s %. Anything beyond that (a precision, the
-// '#', '+' and ' ' flags, '*', floating point, %p, %n, wide characters) is
-// left to vsnprintf: the text forms format many short lines, and the C
-// library's general machinery costs far more than the copying they need.
-struct Conversion {
-  bool left = false;
-  bool zero = false;
-  size_t width = 0;
-  enum Length { kInt, kChar, kShort, kLong, kLongLong, kSize, kMax, kPtrDiff } length = kInt;
-  char conv = 0;
-};
-
-// Parses the conversion after a '%'; returns the position after it, or
-// nullptr when the fast path does not handle it.
-const char* parseConversion(const char* p, Conversion& c) {
-  for (;; ++p) {
-    if (*p == '-') {
-      c.left = true;
-    } else if (*p == '0') {
-      c.zero = true;
-    } else {
-      break;
-    }
-  }
-  while (*p >= '0' && *p <= '9') {
-    c.width = c.width * 10 + static_cast<size_t>(*p++ - '0');
-    if (c.width > 4096) return nullptr;
-  }
-  switch (*p) {
-    case 'h':
-      ++p;
-      c.length = Conversion::kShort;
-      if (*p == 'h') ++p, c.length = Conversion::kChar;
-      break;
-    case 'l':
-      ++p;
-      c.length = Conversion::kLong;
-      if (*p == 'l') ++p, c.length = Conversion::kLongLong;
-      break;
-    case 'z': ++p, c.length = Conversion::kSize; break;
-    case 'j': ++p, c.length = Conversion::kMax; break;
-    case 't': ++p, c.length = Conversion::kPtrDiff; break;
-    default: break;
-  }
-  c.conv = *p;
-  switch (c.conv) {
-    case 'd':
-    case 'i':
-    case 'u':
-    case 'x':
-    case 'X':
-      return p + 1;
-    case 'c':
-    case 's':
-      // Zero padding of texts and wide characters are left to the C library.
-      if (c.zero || c.length != Conversion::kInt) return nullptr;
-      return p + 1;
-    case '%':
-      return c.left || c.zero || c.width || c.length != Conversion::kInt ? nullptr : p + 1;
-    default:
-      return nullptr;
-  }
-}
-
-void appendPadded(std::string& out, std::string_view text, const Conversion& c) {
-  size_t pad = c.width > text.size() ? c.width - text.size() : 0;
-  if (!c.left) out.append(pad, ' ');
-  out += text;
-  if (c.left) out.append(pad, ' ');
-}
-
-void appendInteger(std::string& out, const Conversion& c, va_list* ap) {
-  bool negative = false;
-  uintmax_t mag = 0;
-  if (c.conv == 'd' || c.conv == 'i') {
-    intmax_t v;
-    switch (c.length) {
-      case Conversion::kChar: v = static_cast<signed char>(va_arg(*ap, int)); break;
-      case Conversion::kShort: v = static_cast<short>(va_arg(*ap, int)); break;
-      case Conversion::kLong: v = va_arg(*ap, long); break;
-      case Conversion::kLongLong: v = va_arg(*ap, long long); break;
-      case Conversion::kSize: v = va_arg(*ap, std::make_signed_t<size_t>); break;
-      case Conversion::kMax: v = va_arg(*ap, intmax_t); break;
-      case Conversion::kPtrDiff: v = va_arg(*ap, ptrdiff_t); break;
-      default: v = va_arg(*ap, int); break;
-    }
-    negative = v < 0;
-    mag = negative ? ~static_cast<uintmax_t>(v) + 1 : static_cast<uintmax_t>(v);
-  } else {
-    switch (c.length) {
-      case Conversion::kChar: mag = static_cast<unsigned char>(va_arg(*ap, unsigned)); break;
-      case Conversion::kShort: mag = static_cast<unsigned short>(va_arg(*ap, unsigned)); break;
-      case Conversion::kLong: mag = va_arg(*ap, unsigned long); break;
-      case Conversion::kLongLong: mag = va_arg(*ap, unsigned long long); break;
-      case Conversion::kSize: mag = va_arg(*ap, size_t); break;
-      case Conversion::kMax: mag = va_arg(*ap, uintmax_t); break;
-      case Conversion::kPtrDiff: mag = static_cast<std::make_unsigned_t<ptrdiff_t>>(va_arg(*ap, ptrdiff_t)); break;
-      default: mag = va_arg(*ap, unsigned); break;
-    }
-  }
-  const char* digits = c.conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-  const unsigned base = c.conv == 'x' || c.conv == 'X' ? 16 : 10;
-  char buf[24];
-  char* end = buf + sizeof buf;
-  char* p = end;
-  do {
-    *--p = digits[mag % base];
-    mag /= base;
-  } while (mag != 0);
-  const size_t len = static_cast<size_t>(end - p) + (negative ? 1 : 0);
-  const size_t pad = c.width > len ? c.width - len : 0;
-  if (pad && !c.left && !c.zero) out.append(pad, ' ');
-  if (negative) out += '-';
-  if (pad && !c.left && c.zero) out.append(pad, '0');
-  out.append(p, end);
-  if (pad && c.left) out.append(pad, ' ');
-}
-
-}  // namespace
-
-namespace {
-
-// Appends the formatted text to `out`: the fast path where every conversion
-// is one it handles, else the C library's text.
-void appendFormat(std::string& out, const char* format, va_list ap) {
-  // The arguments are read through `args`; `again` keeps them for the C
-  // library, should the format hold a conversion the fast path leaves to it.
-  va_list args, again;
-  va_copy(args, ap);
+// Formatting is the C library's: the formats are printf-checked at every
+// call, and none of them is on a hot path (the text forms append their
+// pieces directly).
+std::string Sprintf(const char* format, ...) {
+  va_list ap, again;
+  va_start(ap, format);
   va_copy(again, ap);
-  const size_t start = out.size();
-  for (const char* p = format; *p;) {
-    const char* percent = std::strchr(p, '%');
-    if (percent == nullptr) {
-      out.append(p);
-      break;
-    }
-    out.append(p, percent);
-    Conversion c;
-    p = parseConversion(percent + 1, c);
-    if (p == nullptr) {
-      out.resize(start);
-      char buf[256];
-      va_list sized;
-      va_copy(sized, again);
-      int n = std::vsnprintf(buf, sizeof buf, format, again);
-      if (n >= 0 && static_cast<size_t>(n) < sizeof buf) {
-        out.append(buf, static_cast<size_t>(n));
-      } else if (n >= 0) {
-        out.resize(start + static_cast<size_t>(n) + 1);
-        std::vsnprintf(out.data() + start, static_cast<size_t>(n) + 1, format, sized);
-        out.resize(start + static_cast<size_t>(n));
-      }
-      va_end(sized);
-      break;
-    }
-    switch (c.conv) {
-      case '%': out += '%'; break;
-      case 'c': {
-        const char ch = static_cast<char>(va_arg(args, int));
-        appendPadded(out, std::string_view(&ch, 1), c);
-        break;
-      }
-      case 's': {
-        const char* s = va_arg(args, const char*);
-        appendPadded(out, s ? std::string_view(s) : std::string_view("(null)"), c);
-        break;
-      }
-      default: appendInteger(out, c, &args); break;
-    }
+  char buf[256];
+  const int n = std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  std::string out;
+  if (n >= 0 && static_cast<size_t>(n) < sizeof buf) {
+    out.assign(buf, static_cast<size_t>(n));
+  } else if (n >= 0) {
+    out.resize(static_cast<size_t>(n));
+    std::vsnprintf(out.data(), out.size() + 1, format, again);
   }
   va_end(again);
-  va_end(args);
-}
-
-}  // namespace
-
-std::string Sprintf(const char* format, ...) {
-  std::string out;
-  out.reserve(std::strlen(format) + 48);
-  va_list ap;
-  va_start(ap, format);
-  appendFormat(out, format, ap);
-  va_end(ap);
   return out;
-}
-
-void Appendf(std::string& out, const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  appendFormat(out, format, ap);
-  va_end(ap);
 }
 
 namespace {

@@ -30,9 +30,6 @@ inline Duration Seconds(int64_t s) { return std::chrono::seconds(s); }
 #endif
 
 [[gnu::format(PDSCOUT_PRINTF, 1, 2)]] std::string Sprintf(const char* format, ...);
-// Sprintf's text appended to `out`: text forms that build one long text
-// write into it directly.
-[[gnu::format(PDSCOUT_PRINTF, 2, 3)]] void Appendf(std::string& out, const char* format, ...);
 
 // Appends v in decimal: the digits of std::to_string without a string of
 // their own.
@@ -53,8 +50,6 @@ std::string HwAddrText(ByteView bytes);
 void AppendHwAddrText(std::string& out, ByteView bytes);
 // Texts joined by ", "; no texts give "".
 std::string CommaList(std::span<const std::string> items);
-// The bytes as they are.
-inline std::string RawText(ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }
 // Double-quoted with backslash escapes for quotes, backslashes and
 // non-printable characters (the %q verb).
 std::string Quote(std::string_view text);

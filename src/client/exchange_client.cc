@@ -1,9 +1,11 @@
 #include "client/exchange_client.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "dhcp6/message.h"
@@ -51,6 +53,10 @@ ExchangeSetting WithTimeout(base::Duration timeout) {
 
 ExchangeSetting WithAttempts(int attempts) {
   return [attempts](ExchangeSettings& s) { s.attempts = attempts; };
+}
+
+ExchangeSetting WithLongestWait(base::Duration longest_wait) {
+  return [longest_wait](ExchangeSettings& s) { s.longest_wait = longest_wait; };
 }
 
 platform::UdpEndpoint AllServersEndpoint(std::string zone) {
@@ -190,11 +196,14 @@ ExchangeClient::AttemptEnd ExchangeClient::attempt(std::stop_token& stop,
     out = Error{"error writing packet to connection: " + sent.error().message};
     return AttemptEnd::kError;
   }
+  // Every restart of the wait ends by this bound at the latest.
+  const Clock::time_point limit = deadlineAfter(std::max(wait, settings_.longest_wait));
   shared_->Sink()->TraceMessage("sent message", message);
 
+  // The first message the matcher kept, returned if the wait runs out.
+  std::optional<dhcp6::ClientServerMessage> kept;
+  Clock::time_point deadline = std::min(deadlineAfter(wait), limit);
   for (;;) {
-    // Every wait is a full one: a rejected message restarts it.
-    Clock::time_point deadline = deadlineAfter(wait);
     std::unique_lock q(entry->mu);
     // A delivery wakes the wait. When a stop can be requested, it is looked
     // for every kStopCheck (see there why it does not wake the wait);
@@ -216,17 +225,29 @@ ExchangeClient::AttemptEnd ExchangeClient::attempt(std::stop_token& stop,
     if (entry->queue.empty()) {
       q.unlock();
       cleanUp(message.xid, entry);
-      return AttemptEnd::kDeadline;
+      if (!kept) return AttemptEnd::kDeadline;
+      out = std::move(*kept);
+      return AttemptEnd::kAccepted;
     }
     dhcp6::ClientServerMessage reply = std::move(entry->queue.front());
     entry->queue.pop_front();
     q.unlock();
     entry->cv.notify_all();  // room for a receive task waiting on a full queue
-    if (!matcher || matcher(reply)) {
-      shared_->Sink()->TraceMessage("received message", reply);
-      cleanUp(message.xid, entry);
-      out = std::move(reply);
-      return AttemptEnd::kAccepted;
+    switch (matcher ? matcher(reply) : Verdict::kAccept) {
+      case Verdict::kAccept:
+        shared_->Sink()->TraceMessage("received message", reply);
+        cleanUp(message.xid, entry);
+        out = std::move(reply);
+        return AttemptEnd::kAccepted;
+      case Verdict::kKeep:
+        // The deadline stays: only a rejection restarts the wait.
+        shared_->Sink()->TraceMessage("received message", reply);
+        if (!kept) kept = std::move(reply);
+        break;
+      case Verdict::kReject:
+        // A full wait again; the time already spent is not deducted.
+        deadline = std::min(deadlineAfter(wait), limit);
+        break;
     }
   }
 }

@@ -1,6 +1,8 @@
 // The exchange client: the program's one UDP socket on a link, the client
 // end of DHCPv6 (port 546). It sends a message, waits for a reply with the
 // same transaction ID that the caller's matcher accepts, and returns it.
+// The matcher may also keep a reply as a last resort, returned when nothing
+// better comes before the wait runs out (see Verdict).
 //
 // A background receive task reads every datagram, decodes it as a
 // client/server message and hands it to the exchange waiting for its
@@ -32,21 +34,47 @@
 
 namespace client {
 
+// The longest an attempt waits after sending, however often the matcher's
+// rejections restart its wait (an attempt whose own wait is longer waits
+// that long). The transaction ID is no secret: any host on the link sees the
+// multicast SOLICIT, and a message with that ID that the matcher rejects,
+// sent every second or so, would otherwise hold the exchange for as long as
+// the stream lasts, and with it whatever runs the probe. Ten seconds leaves
+// room for several restarts of a wait of a few seconds, so an honest server
+// that answers late after some other message is still heard.
+inline constexpr std::chrono::seconds kLongestWait{10};
+
 struct ExchangeSettings {
   // The wait of the first attempt; each later attempt waits twice as long
   // as the one before.
   base::Duration timeout = std::chrono::seconds(5);
   // Number of attempts; negative means no limit, 0 sends nothing.
   int attempts = 3;
+  // The bound on an attempt's restarted waits; changed only by tests.
+  base::Duration longest_wait = kLongestWait;
 };
 // One setting, applied in the order given after the defaults.
 using ExchangeSetting = std::function<void(ExchangeSettings&)>;
 ExchangeSetting WithTimeout(base::Duration timeout);
 ExchangeSetting WithAttempts(int attempts);
+ExchangeSetting WithLongestWait(base::Duration longest_wait);
 
-// Decides whether a message ends the wait. An empty matcher accepts every
-// message with the right transaction ID.
-using ReplyMatcher = std::function<bool(const dhcp6::ClientServerMessage&)>;
+// What a matcher says of a message with the exchange's transaction ID.
+enum class Verdict {
+  // Not an answer: dropped without a trace, and the full wait starts again.
+  kReject,
+  // An answer of last resort: traced as received, and the first such message
+  // is kept. The wait goes on, to the deadline it already had, for a message
+  // the matcher accepts; if none comes, the kept message is returned when
+  // the wait runs out.
+  kKeep,
+  // The answer: traced as received and returned at once.
+  kAccept,
+};
+
+// Judges each message with the right transaction ID, in the order they
+// arrive. An empty matcher accepts every one.
+using ReplyMatcher = std::function<Verdict(const dhcp6::ClientServerMessage&)>;
 
 // ff02::1:2 (All_DHCP_Relay_Agents_and_Servers), port 547, no zone.
 platform::UdpEndpoint AllServersEndpoint(std::string zone = "");
@@ -73,8 +101,11 @@ class ExchangeClient {
   void SetDestination(platform::UdpEndpoint d) { destination_ = std::move(d); }
 
   // Sends `message` to `to` and waits for a reply with its transaction ID
-  // that `matcher` accepts; resends after each wait that runs out, doubling
-  // the wait. A message that the matcher rejects restarts the full wait.
+  // that `matcher` accepts; resends after each wait that runs out with
+  // nothing kept, doubling the wait. A message that the matcher rejects
+  // restarts the full wait, but an attempt never waits longer after sending
+  // than the longer of its own wait and settings().longest_wait. A wait that
+  // runs out with a kept message returns that message.
   // Errors: "transaction ID %s already in use", "error writing packet to
   // connection: %v", "no matching response packet received", kCanceled.
   base::Result<dhcp6::ClientServerMessage> Exchange(std::stop_token stop,

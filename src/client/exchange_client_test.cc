@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <variant>
 
 #include "base/testing.h"
 #include "client/exchange_testing.h"
@@ -40,7 +42,42 @@ Bytes withZeros(Bytes b, size_t n) {
   return b;
 }
 
-bool isAdvertise(const dhcp6::ClientServerMessage& m) { return m.type == dhcp6::kAdvertise; }
+Verdict isAdvertise(const dhcp6::ClientServerMessage& m) {
+  return m.type == dhcp6::kAdvertise ? Verdict::kAccept : Verdict::kReject;
+}
+
+// ADVERTISEs marked below 10 are kept, the others accepted; the rest is
+// rejected.
+Verdict keepBelowTen(const dhcp6::ClientServerMessage& m) {
+  if (m.type != dhcp6::kAdvertise) return Verdict::kReject;
+  const auto& mark = std::get<dhcp6::GenericOption>(m.options[0].body).data;
+  return mark[0] < 10 ? Verdict::kKeep : Verdict::kAccept;
+}
+
+// Delivers each message at its time after the send, from a thread of its own
+// that the test joins.
+class Server {
+ public:
+  using Script = std::vector<std::pair<std::chrono::milliseconds, dhcp6::ClientServerMessage>>;
+  Server(std::shared_ptr<FakeNet> net, Script script) {
+    net->OnSend([this, net, script = std::move(script)](const Bytes&) {
+      if (thread_.joinable()) return;
+      thread_ = std::thread([net, script] {
+        auto start = std::chrono::steady_clock::now();
+        for (const auto& [at, m] : script) {
+          std::this_thread::sleep_until(start + at);
+          net->Deliver(wire(m));
+        }
+      });
+    });
+  }
+  ~Server() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
 
 class ExchangeClientTest : public ::testing::Test {
  protected:
@@ -159,6 +196,121 @@ TEST_F(ExchangeClientTest, RejectedReplyRestartsTheFullWait) {
   EXPECT_EQ(net_->SentDatagrams().size(), 1u);
 }
 
+TEST_F(ExchangeClientTest, KeptRepliesAreTracedAndTheFirstIsTheLastResort) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> marks;  // ADVERTISEs delivered back to back on the send
+    uint8_t want;                // the mark of the reply returned
+  };
+  const Case cases[] = {
+      {"an accepted reply after kept ones wins", {1, 2, 10, 11}, 10},
+      {"an accepted reply first ends the wait at once", {10, 1}, 10},
+      {"only kept replies: the first, once the wait runs out", {1, 2}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_ = std::make_shared<FakeNet>();
+    sink_ = std::make_shared<RecordingSink>();
+    // Three attempts: a kept reply still ends the exchange after the first.
+    Open({WithTimeout(200ms), WithAttempts(3)});
+    net_->OnSend([&](const Bytes&) {
+      for (uint8_t mark : c.marks) net_->Deliver(wire(message(dhcp6::kAdvertise, kXid, mark)));
+    });
+    auto start = std::chrono::steady_clock::now();
+    auto reply = client_->Exchange({}, client_->destination(), message(dhcp6::kSolicit),
+                                   keepBelowTen);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(reply.has_value()) << reply.error().message;
+    EXPECT_EQ(*reply, message(dhcp6::kAdvertise, kXid, c.want));
+    EXPECT_EQ(net_->SentDatagrams().size(), 1u);
+    if (c.want < 10) {
+      EXPECT_GE(elapsed, 200ms);
+    }
+
+    // Every message judged before the end is traced, in order, once.
+    std::vector<std::string> want_trace = {"sent message"};
+    for (uint8_t mark : c.marks) {
+      want_trace.push_back("received message " + std::to_string(mark));
+      if (mark >= 10) break;
+    }
+    std::vector<std::string> trace;
+    for (const auto& [label, m] : sink_->Entries()) {
+      trace.push_back(label);
+      if (m.type == dhcp6::kAdvertise)
+        trace.back() += " " + std::to_string(std::get<dhcp6::GenericOption>(m.options[0].body).data[0]);
+    }
+    EXPECT_EQ(trace, want_trace);
+    net_->Close();
+  }
+}
+
+TEST_F(ExchangeClientTest, OnlyARejectionRestartsTheWait) {
+  // Wait 1 s. A kept ADVERTISE at 0.5 s leaves the deadline at 1 s, so the
+  // accepted one at 1.3 s comes too late and the kept one is returned; a
+  // REPLY at 0.5 s moves the deadline to 1.5 s, and the accepted one wins,
+  // also over a reply kept before the REPLY.
+  const dhcp6::ClientServerMessage kept = message(dhcp6::kAdvertise, kXid, 1);
+  const dhcp6::ClientServerMessage accepted = message(dhcp6::kAdvertise, kXid, 10);
+  struct Case {
+    const char* name;
+    Server::Script script;
+    uint8_t want;
+  };
+  const Case cases[] = {
+      {"kept", {{500ms, kept}, {1300ms, accepted}}, 1},
+      {"rejected", {{0ms, kept}, {500ms, message(dhcp6::kReply)}, {1300ms, accepted}}, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_ = std::make_shared<FakeNet>();
+    Open({WithTimeout(1s), WithAttempts(1)});
+    {
+      Server server(net_, c.script);
+      auto reply = client_->Exchange({}, client_->destination(), message(dhcp6::kSolicit),
+                                     keepBelowTen);
+      ASSERT_TRUE(reply.has_value()) << reply.error().message;
+      EXPECT_EQ(*reply, message(dhcp6::kAdvertise, kXid, c.want));
+    }
+    net_->Close();
+  }
+}
+
+TEST_F(ExchangeClientTest, RejectionsStretchAnAttemptOnlyUpToTheLongestWait) {
+  // A REPLY every 40 ms (for up to 5 s) would restart a 100 ms wait for as
+  // long as it lasts; each attempt ends 300 ms after its send instead, while
+  // the stream still runs. The second attempt's own wait (200 ms) is shorter
+  // than the bound too.
+  Open({WithTimeout(100ms), WithAttempts(2), WithLongestWait(300ms)});
+  std::atomic<bool> stop = false, ran_out = false;
+  std::thread stream;
+  net_->OnSend([&](const Bytes&) {
+    if (stream.joinable()) return;
+    stream = std::thread([&, net = net_] {
+      auto start = std::chrono::steady_clock::now();
+      for (auto t = 40ms; !stop; t += 40ms) {
+        if (t > 5s) {
+          ran_out = true;
+          return;
+        }
+        std::this_thread::sleep_until(start + t);
+        net->Deliver(wire(message(dhcp6::kReply)));
+      }
+    });
+  });
+  auto reply = Run(message(dhcp6::kSolicit));
+  auto done = std::chrono::steady_clock::now();
+  const bool ended_during_the_stream = !ran_out;
+  stop = true;
+  stream.join();
+  ASSERT_FALSE(reply.has_value());
+  EXPECT_EQ(reply.error().message, "no matching response packet received");
+  EXPECT_TRUE(ended_during_the_stream);
+  auto sent = net_->SentDatagrams();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_GE(sent[1].at - sent[0].at, 300ms);
+  EXPECT_GE(done - sent[1].at, 300ms);
+}
+
 TEST_F(ExchangeClientTest, ResendsTheSameBytesWithADoublingWait) {
   Open({WithTimeout(20ms), WithAttempts(3)});
   net_->OnSend([&](const Bytes&) { net_->Deliver(wire(message(dhcp6::kReply))); });
@@ -232,12 +384,12 @@ TEST_F(ExchangeClientTest, ContextEndedBeforehandCancelsRightAfterSending) {
 // queue while more arrive.
 class BlockingMatcher {
  public:
-  bool operator()(const dhcp6::ClientServerMessage& m) {
+  Verdict operator()(const dhcp6::ClientServerMessage& m) {
     std::unique_lock lock(mu_);
     ++calls_;
     cv_.notify_all();
     cv_.wait(lock, [&] { return released_; });
-    return m.type == dhcp6::kAdvertise;
+    return isAdvertise(m);
   }
   void Release() {
     std::lock_guard lock(mu_);

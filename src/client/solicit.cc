@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <variant>
 
 #include "platform/random.h"
 
@@ -12,13 +13,13 @@ using base::Result;
 
 namespace {
 
-constexpr uint16_t kOptionClientId = 1;
-constexpr uint16_t kOptionRequest = 6;
-constexpr uint16_t kOptionElapsedTime = 8;
-constexpr uint16_t kOptionIaPd = 25;
-constexpr uint16_t kOptionIaPrefix = 26;
-constexpr uint16_t kOptionDnsServers = 23;
-constexpr uint16_t kOptionDomainList = 24;
+using dhcp6::kOptionClientId;
+using dhcp6::kOptionDnsServers;
+using dhcp6::kOptionDomainList;
+using dhcp6::kOptionElapsedTime;
+using dhcp6::kOptionIaPd;
+using dhcp6::kOptionIaPrefix;
+using dhcp6::kOptionRequest;
 constexpr uint16_t kHardwareTypeEthernet = 1;
 
 // 2000-01-01 00:00:00 UTC on the Unix clock.
@@ -84,6 +85,17 @@ Result<dhcp6::ClientServerMessage> NewSolicit(base::ByteView hardware_addr,
   return m;
 }
 
+Verdict MatchAdvertise(const dhcp6::ClientServerMessage& m) {
+  if (m.type != dhcp6::kAdvertise) return Verdict::kReject;
+  auto first = std::find_if(m.options.begin(), m.options.end(),
+                            [](const dhcp6::Option& o) { return o.code == kOptionIaPd; });
+  if (first == m.options.end()) return Verdict::kKeep;
+  // Code 25 always decodes as an IA_PD; checked all the same.
+  const dhcp6::IaPd* iapd = std::get_if<dhcp6::IaPd>(&first->body);
+  if (iapd == nullptr || dhcp6::PrefixList(*iapd).empty()) return Verdict::kKeep;
+  return Verdict::kAccept;
+}
+
 Result<dhcp6::ClientServerMessage> Solicit(std::stop_token stop, ExchangeClient& client,
                                     const std::vector<MessageModifier>& modifiers,
                                     const SolicitSources& sources) {
@@ -91,8 +103,7 @@ Result<dhcp6::ClientServerMessage> Solicit(std::stop_token stop, ExchangeClient&
   Result<dhcp6::ClientServerMessage> solicit = NewSolicit(hardware_addr, modifiers, sources);
   if (!solicit) return solicit.error();
   const platform::UdpEndpoint to = client.destination();
-  return client.Exchange(stop, to, *solicit,
-                         [](const dhcp6::ClientServerMessage& m) { return m.type == dhcp6::kAdvertise; });
+  return client.Exchange(stop, to, *solicit, MatchAdvertise);
 }
 
 }  // namespace client

@@ -1,7 +1,8 @@
 // The prefix-delegation SOLICIT (RFC 8415 with the IA_PD of RFC 3633): a
 // DUID-LLT Client Identifier, an dhcp6::Option Request for DNS servers (23) and the
 // domain search list (24), Elapsed Time 0, and the IA_PD that the modifiers
-// put in. Sent through the exchange client; an ADVERTISE ends the wait.
+// put in. Sent through the exchange client; an ADVERTISE that offers a
+// prefix ends the wait (see MatchAdvertise).
 #pragma once
 
 #include <chrono>
@@ -52,8 +53,17 @@ base::Result<dhcp6::ClientServerMessage> NewSolicit(base::ByteView hardware_addr
                                              const std::vector<MessageModifier>& modifiers,
                                              const SolicitSources& sources = PlatformSources());
 
+// The matcher of a SOLICIT's exchange. Only an ADVERTISE answers a SOLICIT;
+// every other type is rejected. An ADVERTISE whose first IA_PD holds an IA
+// Prefix is accepted. Any other ADVERTISE (no IA_PD, or a first IA_PD
+// without a prefix, as from a server with nothing to delegate or one that
+// answers NoPrefixAvail) is only kept: RFC 8415 has a client ignore an
+// Advertise that offers nothing, and another server on the link may still
+// offer a prefix. Only the first IA_PD counts, because only it is reported.
+Verdict MatchAdvertise(const dhcp6::ClientServerMessage& m);
+
 // Builds a SOLICIT from the client's hardware address and runs one exchange
-// to the client's destination, accepting only an ADVERTISE.
+// to the client's destination with MatchAdvertise.
 base::Result<dhcp6::ClientServerMessage> Solicit(std::stop_token stop, ExchangeClient& client,
                                           const std::vector<MessageModifier>& modifiers,
                                           const SolicitSources& sources = PlatformSources());

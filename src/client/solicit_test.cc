@@ -204,18 +204,28 @@ TEST(SolicitTest, ExchangesFromTheClientsAddressAndDestination) {
                                   Hex("02 00 5e 10 20 30"), {WithTimeout(10s), WithAttempts(1)});
   client->SetDestination(AllServersEndpoint("pd-client"));
   net->OnSend([&](const Bytes& sent) {
-    // A REPLY is not an answer to a SOLICIT; the ADVERTISE after it is.
-    Bytes reply = Hex("07"), advertise = Hex("02");
-    reply.insert(reply.end(), sent.begin() + 1, sent.begin() + 4);
-    advertise.insert(advertise.end(), sent.begin() + 1, sent.begin() + 4);
-    net->Deliver(reply);
-    net->Deliver(advertise);
+    // A REPLY is not an answer to a SOLICIT, and an ADVERTISE without a
+    // prefix only a last resort; the ADVERTISE with a prefix after them is.
+    const Bytes xid(sent.begin() + 1, sent.begin() + 4);
+    const Bytes offer = Hex(
+        "0019 0029 01000000 00000000 00000000"
+        "  001a 0019 00000e10 00001c20 38 20010db8 12000000 00000000 00000000");
+    for (Bytes d : {Hex("07"), Hex("02"), Hex("02")}) {
+      d.insert(d.end(), xid.begin(), xid.end());
+      net->Deliver(d);
+    }
+    Bytes full = Hex("02");
+    full.insert(full.end(), xid.begin(), xid.end());
+    full.insert(full.end(), offer.begin(), offer.end());
+    net->Deliver(full);
   });
   FixedSources src;
   auto got = Solicit({}, *client, iaPdFor("::/64"), src.Get());
   ASSERT_TRUE(got.has_value()) << got.error().message;
   EXPECT_EQ(got->type, dhcp6::kAdvertise);
   EXPECT_EQ(got->xid, (dhcp6::TransactionId{0x12, 0x34, 0x56}));
+  ASSERT_EQ(got->options.size(), 1u);
+  EXPECT_EQ(got->options[0].code, 25);
 
   auto sent = net->SentDatagrams();
   ASSERT_EQ(sent.size(), 1u);
@@ -224,6 +234,44 @@ TEST(SolicitTest, ExchangesFromTheClientsAddressAndDestination) {
   EXPECT_EQ(sent[0].to.zone, "pd-client");
   EXPECT_EQ(sent[0].to.port, 547);
   net->Close();
+}
+
+// Only an ADVERTISE whose first IA_PD holds an IA Prefix is the answer;
+// other ADVERTISEs are a last resort, other types no answer at all.
+TEST(MatchAdvertiseTest, AcceptsAnOfferKeepsOtherAdvertisesRejectsTheRest) {
+  const dhcp6::Option prefix{26, dhcp6::IaPrefix{3600s, 7200s,
+                                                 utils::IPNet{utils::IP(Hex("20010db8 12000000 00000000 00000000")),
+                                                              utils::MaskOf(56, 16)},
+                                                 {}}};
+  const dhcp6::Option no_network{26, dhcp6::IaPrefix{3600s, 7200s, std::nullopt, {}}};
+  const dhcp6::Option status{13, dhcp6::StatusCode{6, "no prefixes available"}};
+  auto ia_pd = [](dhcp6::OptionList options) {
+    return dhcp6::Option{25, dhcp6::IaPd{{1, 0, 0, 0}, {}, {}, std::move(options)}};
+  };
+  struct Case {
+    const char* name;
+    uint8_t type;
+    dhcp6::OptionList options;
+    Verdict want;
+  };
+  const Case cases[] = {
+      {"a prefix", dhcp6::kAdvertise, {ia_pd({status, prefix})}, Verdict::kAccept},
+      {"a prefix without a network", dhcp6::kAdvertise, {ia_pd({no_network})}, Verdict::kAccept},
+      {"no options", dhcp6::kAdvertise, {}, Verdict::kKeep},
+      {"no IA_PD", dhcp6::kAdvertise, {status}, Verdict::kKeep},
+      {"an IA_PD with a Status Code only", dhcp6::kAdvertise, {ia_pd({status})}, Verdict::kKeep},
+      {"the prefix in the second IA_PD", dhcp6::kAdvertise, {ia_pd({}), ia_pd({prefix})},
+       Verdict::kKeep},
+      {"the prefix in an IA_PD inside the IA_PD", dhcp6::kAdvertise, {ia_pd({ia_pd({prefix})})},
+       Verdict::kKeep},
+      {"the prefix outside any IA_PD", dhcp6::kAdvertise, {prefix}, Verdict::kKeep},
+      {"a REPLY with a prefix", dhcp6::kReply, {ia_pd({prefix})}, Verdict::kReject},
+      {"a SOLICIT with a prefix", dhcp6::kSolicit, {ia_pd({prefix})}, Verdict::kReject},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MatchAdvertise(dhcp6::ClientServerMessage{c.type, {1, 2, 3}, c.options}), c.want);
+  }
 }
 
 TEST(SolicitTest, SendsNothingWhenTheSolicitCannotBeBuilt) {

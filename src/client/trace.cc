@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "dhcp6/long_text.h"
+#include "dhcp6/text_forms.h"
 #include "dhcp6/message.h"
 
 namespace client {

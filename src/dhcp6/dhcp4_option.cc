@@ -2,7 +2,7 @@
 #include <string>
 
 #include "dhcp4/message.h"
-#include "dhcp6/long_text.h"
+#include "dhcp6/text_forms.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
 

@@ -1,7 +1,7 @@
 // The options that carry domain name lists: Domain Search List (RFC 3646),
 // Client FQDN (RFC 4704) and NTP Server (RFC 5908).
 #include "base/text.h"
-#include "dhcp6/long_text.h"
+#include "dhcp6/text_forms.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
 #include "utils/anonymize.h"
@@ -90,7 +90,7 @@ void Encode(const NtpAddress& v, base::Writer& w) {
 }
 
 void AppendShortText(std::string& out, uint16_t code, const NtpAddress& v) {
-  out += code == 2 ? "Multicast Address: " : "Server Address: ";
+  out += code == kNtpMulticastAddress ? "Multicast Address: " : "Server Address: ";
   utils::AppendIPText(out, v.addr.View());
 }
 

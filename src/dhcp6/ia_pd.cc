@@ -10,9 +10,10 @@
 #include <chrono>
 
 #include "base/text.h"
-#include "dhcp6/long_text.h"
+#include "dhcp6/text_forms.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
+#include "dhcp6/wire_fields.h"
 #include "utils/anonymize.h"
 
 namespace dhcp6 {
@@ -20,71 +21,35 @@ namespace dhcp6 {
 using base::Error;
 using base::Result;
 
-namespace {
-
-Duration wireSeconds(uint32_t s) { return std::chrono::seconds(s); }
-
-// A span as 32-bit whole seconds, rounded to the nearest second. Spans that
-// do not fit (only ever built by hand, never decoded) are clamped rather
-// than wrapped, so a huge lifetime never turns into a short one.
-uint32_t toWireSeconds(Duration d) {
-  constexpr int64_t kSecond = 1'000'000'000;
-  int64_t ns = d.count();
-  if (ns <= 0) return 0;
-  int64_t s = ns / kSecond + (ns % kSecond >= kSecond / 2 ? 1 : 0);
-  return static_cast<uint32_t>(std::min<int64_t>(s, UINT32_MAX));
-}
-
-
-}  // namespace
-
 // ---- IA_PD (25) -----------------------------------------------------------
 
 template <>
 Result<IaPd> Decode<IaPd>(base::ByteView data) {
   base::Reader r(data);
   IaPd v;
-  auto iaid = r.Fixed<4>();
-  if (!iaid) return iaid.error();
-  auto t1 = r.U32();
-  if (!t1) return t1.error();
-  auto t2 = r.U32();
-  if (!t2) return t2.error();
+  auto fixed = ReadIaFixedPart(r);
+  if (!fixed) return fixed.error();
   auto options = DecodeOptionList(r.Rest(), kOptionDispatch);
   if (!options) return options.error();
-  v.iaid = *iaid;
-  v.t1 = wireSeconds(*t1);
-  v.t2 = wireSeconds(*t2);
+  v.iaid = fixed->iaid;
+  v.t1 = fixed->t1;
+  v.t2 = fixed->t2;
   v.options = std::move(*options);
   return v;
 }
 
 void Encode(const IaPd& v, base::Writer& w) {
-  w.Append(v.iaid);
-  w.U32(toWireSeconds(v.t1));
-  w.U32(toWireSeconds(v.t2));
+  PutIaFixedPart(v.iaid, v.t1, v.t2, w);
   EncodeOptionList(v.options, w);
 }
 
-// The option list text may hold bytes off the wire (NULs included), so it is
-// appended rather than formatted.
-// "%s: {IAID=%s T1=%s T2=%s Options=%s}"
+// The same text forms as IA_NA's.
 void AppendShortText(std::string& out, uint16_t code, const IaPd& v) {
-  AppendOptionCodeName(out, code);
-  out += ": {";
-  AppendIaidAndTimesText(out, v.iaid, v.t1, v.t2);
-  out += " Options=";
-  AppendBracedOptionListShortText(out, v.options);
-  out += '}';
+  AppendIaShortText(out, code, v.iaid, v.t1, v.t2, v.options);
 }
 
-// "%s: IAID=%s T1=%s T2=%s Options=%s"
 void AppendLongText(std::string& out, uint16_t code, const IaPd& v, int indent) {
-  AppendOptionCodeName(out, code);
-  out += ": ";
-  AppendIaidAndTimesText(out, v.iaid, v.t1, v.t2);
-  out += " Options=";
-  AppendOptionListLongText(out, v.options, indent);
+  AppendIaLongText(out, code, v.iaid, v.t1, v.t2, v.options, indent);
 }
 
 // ---- IA Prefix (26) -------------------------------------------------------
@@ -93,9 +58,9 @@ template <>
 Result<IaPrefix> Decode<IaPrefix>(base::ByteView data) {
   base::Reader r(data);
   IaPrefix v;
-  auto preferred = r.U32();
+  auto preferred = ReadSeconds(r);
   if (!preferred) return preferred.error();
-  auto valid = r.U32();
+  auto valid = ReadSeconds(r);
   if (!valid) return valid.error();
   auto length = r.U8();
   if (!length) return length.error();
@@ -103,8 +68,8 @@ Result<IaPrefix> Decode<IaPrefix>(base::ByteView data) {
   if (!addr) return addr.error();
   auto options = DecodeOptionList(r.Rest(), kOptionDispatch);
   if (!options) return options.error();
-  v.preferred = wireSeconds(*preferred);
-  v.valid = wireSeconds(*valid);
+  v.preferred = *preferred;
+  v.valid = *valid;
   // Length 0 is no prefix whatever the address bytes hold; above 128 the
   // address is kept without a mask. Host bits are never cleared.
   if (*length > 128) {
@@ -120,8 +85,8 @@ Result<IaPrefix> Decode<IaPrefix>(base::ByteView data) {
 // prefix or the mask is missing or not a run of ones followed by zeros; so a
 // mask-less prefix comes back absent after decoding.
 void Encode(const IaPrefix& v, base::Writer& w) {
-  w.U32(toWireSeconds(v.preferred));
-  w.U32(toWireSeconds(v.valid));
+  PutSeconds(v.preferred, w);
+  PutSeconds(v.valid, w);
   uint8_t length = 0;
   std::array<uint8_t, 16> addr{};
   if (v.prefix) {

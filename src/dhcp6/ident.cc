@@ -9,7 +9,7 @@
 
 #include "base/name_table.h"
 #include "base/text.h"
-#include "dhcp6/long_text.h"
+#include "dhcp6/text_forms.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
 #include "utils/registries.h"
@@ -157,12 +157,6 @@ void appendDuidText(std::string& out, const Duid& duid) {
 }
 
 }  // namespace
-
-std::string DuidText(const Duid& duid) {
-  std::string out;
-  appendDuidText(out, duid);
-  return out;
-}
 
 // ---- Client Identifier (1), Server Identifier (2) --------------------------
 

@@ -1,7 +1,7 @@
 #include "dhcp6/message.h"
 
 #include "base/text.h"
-#include "dhcp6/long_text.h"
+#include "dhcp6/text_forms.h"
 #include "dhcp6/names.h"
 #include "utils/anonymize.h"
 
@@ -172,6 +172,29 @@ std::string ShortText(const RelayMessage& m) {
 
 std::string MessageShortText(const Message& m) {
   return std::visit([](const auto& msg) { return ShortText(msg); }, m);
+}
+
+// ---- Relay Message (9): one whole message ---------------------------------
+
+template <>
+Result<RelayMessageOption> Decode<RelayMessageOption>(base::ByteView data) {
+  auto m = DecodeMessage(data);
+  if (!m) return m.error();
+  return RelayMessageOption{std::move(*m)};
+}
+
+void Encode(const RelayMessageOption& v, base::Writer& w) { EncodeMessage(v.message, w); }
+
+void AppendShortText(std::string& out, uint16_t code, const RelayMessageOption& v) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  out += MessageShortText(v.message);
+}
+
+void AppendLongText(std::string& out, uint16_t code, const RelayMessageOption& v, int indent) {
+  AppendOptionCodeName(out, code);
+  out += ": ";
+  AppendLongText(out, v.message, indent);
 }
 
 }  // namespace dhcp6

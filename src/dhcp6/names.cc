@@ -213,4 +213,63 @@ void AppendMessageTypeName(std::string& out, uint8_t type) {
   appendName(out, kMessageTypeNames[type], type);
 }
 
+
+namespace {
+
+// RFC 8415 section 21.13 and the IANA status code registry.
+std::string_view statusCodeName(uint16_t code) {
+  static constexpr auto kNames = base::MakeNameTable<23>([] {
+    return std::to_array<std::string_view>({
+        "Success",
+        "UnspecFail",
+        "NoAddrsAvail",
+        "NoBinding",
+        "NotOnLink",
+        "UseMulticast",
+        "NoPrefixAvail",
+        "UnknownQueryType",
+        "MalformedQuery",
+        "NotConfigured",
+        "NotAllowed",
+        "QueryTerminated",
+        "DataMissing",
+        "CatchUpComplete",
+        "NotSupported",
+        "TLSConnectionRefused",
+        "AddressInUse",
+        "ConfigurationConflict",
+        "MissingBindingInformation",
+        "OutdatedBindingInformation",
+        "ServerShuttingDown",
+        "DNSUpdateNotSupported",
+        "ExcessiveTimeSkew",
+    });
+  });
+  const std::string_view name = kNames.Find(code);
+  return name.empty() ? "Unknown" : name;
+}
+
+}  // namespace
+
+std::string StatusCodeName(uint16_t code) { return std::string(statusCodeName(code)); }
+
+void AppendStatusCodeName(std::string& out, uint16_t code) { out += statusCodeName(code); }
+
+// Network interface types of RFC 5970 section 3.4 (UNDI revisions).
+std::string NetworkInterfaceTypeName(uint8_t type) {
+  static constexpr auto kNames = base::MakeNameTable<6>([] {
+    return std::to_array<std::string_view>({
+        "LANDesk service agent boot ROMs. No PXE",
+        "First gen. PXE boot ROMs",
+        "Second gen. PXE boot ROMs",
+        "UNDI 32/64 bit. UEFI drivers, no UEFI runtime",
+        "UNDI 32/64 bit. UEFI runtime 1st gen",
+        "UNDI 32/64 bit. UEFI runtime 2nd gen",
+    });
+  });
+  const std::string_view name = kNames.Find(type);
+  return name.empty() ? base::Sprintf("NetworkInterfaceType(%u, unknown)", unsigned{type})
+                      : std::string(name);
+}
+
 }  // namespace dhcp6

@@ -16,6 +16,7 @@ void AppendOptionCodeName(std::string& out, uint16_t code);
 void AppendMessageTypeName(std::string& out, uint8_t type);
 // DHCPv6 status codes 0-22; "Unknown" otherwise.
 std::string StatusCodeName(uint16_t code);
+void AppendStatusCodeName(std::string& out, uint16_t code);
 // Network interface types 0-5; "NetworkInterfaceType(%d, unknown)" otherwise.
 std::string NetworkInterfaceTypeName(uint8_t type);
 

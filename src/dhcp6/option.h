@@ -32,6 +32,7 @@
 #include "base/result.h"
 #include "base/text.h"
 #include "dhcp4/message.h"
+#include "dhcp6/codes.h"
 #include "utils/domain_name.h"
 #include "utils/ip.h"
 
@@ -44,13 +45,6 @@ using OptionList = std::vector<Option>;  // wire order, repeats kept
 
 using TransactionId = std::array<uint8_t, 3>;
 using Iaid = std::array<uint8_t, 4>;
-
-// Message types this program names in code.
-inline constexpr uint8_t kSolicit = 1;
-inline constexpr uint8_t kAdvertise = 2;
-inline constexpr uint8_t kReply = 7;
-inline constexpr uint8_t kRelayForw = 12;
-inline constexpr uint8_t kRelayRepl = 13;
 
 // Type, 3-byte transaction ID in wire order, options.
 struct ClientServerMessage {
@@ -111,7 +105,6 @@ using Duid = std::variant<DuidLlt, DuidEn, DuidLl, DuidUuid, DuidOpaque>;
 
 base::Result<Duid> DecodeDuid(base::ByteView data);
 void EncodeDuid(const Duid& duid, base::Writer& w);
-std::string DuidText(const Duid& duid);
 
 // Client Identifier (1) and Server Identifier (2).
 struct DuidOption {

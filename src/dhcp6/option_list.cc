@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "base/text.h"
-#include "dhcp6/long_text.h"
+#include "dhcp6/text_forms.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
 
@@ -74,53 +74,53 @@ constexpr Row kOptionRows[] = {
     {0, kNoKind},  // code 0 has no kind
 
     // Identifiers.
-    {1, kind<DuidOption, kShort>()},
-    {2, kind<DuidOption, kShort>()},
-    {18, kind<InterfaceId, kShort>()},
-    {37, kind<RemoteId, kShort>()},
-    {79, kind<ClientLinkLayerAddr, kShort>()},
+    {kOptionClientId, kind<DuidOption, kShort>()},
+    {kOptionServerId, kind<DuidOption, kShort>()},
+    {kOptionInterfaceId, kind<InterfaceId, kShort>()},
+    {kOptionRemoteId, kind<RemoteId, kShort>()},
+    {kOptionClientLinkLayerAddr, kind<ClientLinkLayerAddr, kShort>()},
 
     // Identity associations, relayed messages, 4RD.
-    {3, kind<IaNa, kLong>()},
-    {4, kind<IaTa, kLong>()},
-    {5, kind<IaAddress, kLong>()},
-    {9, kind<RelayMessageOption, kLong>()},
-    {97, kind<FourRd, kLong>()},
-    {98, kind<FourRdMapRule, kShort>()},
-    {99, kind<FourRdNonMapRule, kShort>()},
+    {kOptionIaNa, kind<IaNa, kLong>()},
+    {kOptionIaTa, kind<IaTa, kLong>()},
+    {kOptionIaAddress, kind<IaAddress, kLong>()},
+    {kOptionRelayMessage, kind<RelayMessageOption, kLong>()},
+    {kOptionFourRd, kind<FourRd, kLong>()},
+    {kOptionFourRdMapRule, kind<FourRdMapRule, kShort>()},
+    {kOptionFourRdNonMapRule, kind<FourRdNonMapRule, kShort>()},
 
     // Prefix delegation.
-    {25, kind<IaPd, kLong>()},
-    {26, kind<IaPrefix, kShort>()},
+    {kOptionIaPd, kind<IaPd, kLong>()},
+    {kOptionIaPrefix, kind<IaPrefix, kShort>()},
 
     // Simple options.
-    {6, kind<OptionRequest, kShort>()},
-    {8, kind<ElapsedTime, kShort>()},
-    {13, kind<StatusCode, kShort>()},
-    {15, kind<UserClass, kShort>()},
-    {16, kind<VendorClass, kShort>()},
-    {17, kind<VendorOpts, kLong>()},
-    {23, kind<AddressList, kShort>()},
-    {32, kind<InfoRefreshTime, kShort>()},
-    {59, kind<BootFileUrl, kShort>()},
-    {60, kind<BootFileParams, kShort>()},
-    {61, kind<ClientArchType, kShort>()},
-    {62, kind<NetworkInterfaceId, kShort>()},
-    {88, kind<AddressList, kShort>()},
-    {135, kind<RelaySourcePort, kShort>()},
+    {kOptionRequest, kind<OptionRequest, kShort>()},
+    {kOptionElapsedTime, kind<ElapsedTime, kShort>()},
+    {kOptionStatusCode, kind<StatusCode, kShort>()},
+    {kOptionUserClass, kind<UserClass, kShort>()},
+    {kOptionVendorClass, kind<VendorClass, kShort>()},
+    {kOptionVendorOpts, kind<VendorOpts, kLong>()},
+    {kOptionDnsServers, kind<AddressList, kShort>()},
+    {kOptionInfoRefreshTime, kind<InfoRefreshTime, kShort>()},
+    {kOptionBootFileUrl, kind<BootFileUrl, kShort>()},
+    {kOptionBootFileParams, kind<BootFileParams, kShort>()},
+    {kOptionClientArchType, kind<ClientArchType, kShort>()},
+    {kOptionNetworkInterfaceId, kind<NetworkInterfaceId, kShort>()},
+    {kOptionDhcp4oDhcp6Server, kind<AddressList, kShort>()},
+    {kOptionRelaySourcePort, kind<RelaySourcePort, kShort>()},
 
     // Domain names and DHCPv4.
-    {24, kind<DomainSearchList, kShort>()},
-    {39, kind<ClientFqdn, kShort>()},
-    {56, kind<NtpServer, kShort>()},
-    {87, kind<Dhcp4MessageOption, kLong>()},
+    {kOptionDomainList, kind<DomainSearchList, kShort>()},
+    {kOptionClientFqdn, kind<ClientFqdn, kShort>()},
+    {kOptionNtpServer, kind<NtpServer, kShort>()},
+    {kOptionDhcp4Message, kind<Dhcp4MessageOption, kLong>()},
 };
 
 constexpr Row kNtpRows[] = {
     {0, kNoKind},
-    {1, kind<NtpAddress, kShort>()},  // server address
-    {2, kind<NtpAddress, kShort>()},  // multicast address
-    {3, kind<NtpServerFqdn, kShort>()},
+    {kNtpServerAddress, kind<NtpAddress, kShort>()},
+    {kNtpMulticastAddress, kind<NtpAddress, kShort>()},
+    {kNtpServerFqdn, kind<NtpServerFqdn, kShort>()},
 };
 
 }  // namespace
@@ -340,7 +340,7 @@ size_t LongTextSizeHint(const Message& m, int indent) {
 std::vector<const IaPrefix*> PrefixList(const IaPd& iapd) {
   std::vector<const IaPrefix*> out;
   for (const Option& o : iapd.options)
-    if (const auto* p = std::get_if<IaPrefix>(&o.body); p && o.code == 26) out.push_back(p);
+    if (const auto* p = std::get_if<IaPrefix>(&o.body); p && o.code == kOptionIaPrefix) out.push_back(p);
   return out;
 }
 

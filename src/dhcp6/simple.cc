@@ -10,7 +10,7 @@
 
 #include "base/name_table.h"
 #include "base/text.h"
-#include "dhcp6/long_text.h"
+#include "dhcp6/text_forms.h"
 #include "dhcp6/names.h"
 #include "dhcp6/option.h"
 #include "utils/anonymize.h"
@@ -34,9 +34,6 @@ int64_t roundedCount(Duration d, Duration unit) {
 }
 
 constexpr Duration kHundredth = std::chrono::milliseconds(10);
-
-// The names of the tables at the end, appended without a string of their own.
-std::string_view statusCodeName(uint16_t code);
 
 }  // namespace
 
@@ -112,7 +109,7 @@ void AppendShortText(std::string& out, uint16_t code, const StatusCode& v) {
   // The message comes off the wire: appended, never formatted.
   AppendOptionCodeName(out, code);
   out += ": {Code=";
-  out += statusCodeName(v.code);
+  AppendStatusCodeName(out, v.code);
   out += " (";
   base::AppendDecimal(out, v.code);
   out += "); Message=";
@@ -410,64 +407,6 @@ void AppendShortText(std::string& out, uint16_t code, const RelaySourcePort& v) 
   AppendOptionCodeName(out, code);
   out += ": ";
   base::AppendDecimal(out, v.port);
-}
-
-// ---- Names tables -------------------------------------------------------------
-
-namespace {
-
-// RFC 8415 section 21.13 and the IANA status code registry.
-std::string_view statusCodeName(uint16_t code) {
-  static constexpr auto kNames = base::MakeNameTable<23>([] {
-    return std::to_array<std::string_view>({
-        "Success",
-        "UnspecFail",
-        "NoAddrsAvail",
-        "NoBinding",
-        "NotOnLink",
-        "UseMulticast",
-        "NoPrefixAvail",
-        "UnknownQueryType",
-        "MalformedQuery",
-        "NotConfigured",
-        "NotAllowed",
-        "QueryTerminated",
-        "DataMissing",
-        "CatchUpComplete",
-        "NotSupported",
-        "TLSConnectionRefused",
-        "AddressInUse",
-        "ConfigurationConflict",
-        "MissingBindingInformation",
-        "OutdatedBindingInformation",
-        "ServerShuttingDown",
-        "DNSUpdateNotSupported",
-        "ExcessiveTimeSkew",
-    });
-  });
-  const std::string_view name = kNames.Find(code);
-  return name.empty() ? "Unknown" : name;
-}
-
-}  // namespace
-
-std::string StatusCodeName(uint16_t code) { return std::string(statusCodeName(code)); }
-
-// Network interface types of RFC 5970 section 3.4 (UNDI revisions).
-std::string NetworkInterfaceTypeName(uint8_t type) {
-  static constexpr auto kNames = base::MakeNameTable<6>([] {
-    return std::to_array<std::string_view>({
-        "LANDesk service agent boot ROMs. No PXE",
-        "First gen. PXE boot ROMs",
-        "Second gen. PXE boot ROMs",
-        "UNDI 32/64 bit. UEFI drivers, no UEFI runtime",
-        "UNDI 32/64 bit. UEFI runtime 1st gen",
-        "UNDI 32/64 bit. UEFI runtime 2nd gen",
-    });
-  });
-  const std::string_view name = kNames.Find(type);
-  return name.empty() ? base::Sprintf("NetworkInterfaceType(%u, unknown)", unsigned{type})
-                      : std::string(name);
 }
 
 }  // namespace dhcp6

@@ -4,6 +4,7 @@
 // link-local one) is portable, in policy.cc.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,12 +49,19 @@ struct UdpEndpoint {
   std::string zone;
 };
 
+// The longest datagram a UdpSocket receives.
+inline constexpr size_t kMaxDatagram = 1500;
+
 class UdpSocket {
  public:
   virtual ~UdpSocket() = default;
   virtual base::Result<void> SendTo(base::ByteView datagram, const UdpEndpoint& to) = 0;
-  // Blocks for one datagram, read into a new 1500-byte buffer (longer
-  // datagrams are cut to 1500 bytes).
+  // Blocks for one datagram of at most kMaxDatagram bytes, read into a new
+  // buffer. A longer datagram is dropped whole and the read goes on with the
+  // next one: its first kMaxDatagram bytes could decode as a message it is
+  // not, and failing the read instead would end the caller's reading for
+  // good, so that one oversized datagram from anyone on the link would
+  // silence it.
   virtual base::Result<base::Bytes> Receive() = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -313,14 +314,22 @@ class LinuxUdpSocket final : public UdpSocket {
   }
 
   Result<base::Bytes> Receive() override {
-    base::Bytes buf(1500);
-    ssize_t n;
-    do {
-      n = ::recv(fd_, buf.data(), buf.size(), 0);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return posixError("read udp6 " + endpointText(local_), errno);
-    buf.resize(static_cast<size_t>(n));
-    return buf;
+    for (;;) {
+      base::Bytes buf(kMaxDatagram);
+      iovec iov{buf.data(), buf.size()};
+      msghdr msg{};
+      msg.msg_iov = &iov;
+      msg.msg_iovlen = 1;
+      ssize_t n;
+      do {
+        n = ::recvmsg(fd_, &msg, 0);
+      } while (n < 0 && errno == EINTR);
+      if (n < 0) return posixError("read udp6 " + endpointText(local_), errno);
+      // The kernel sets MSG_TRUNC when the datagram did not fit: dropped.
+      if ((msg.msg_flags & MSG_TRUNC) != 0) continue;
+      buf.resize(static_cast<size_t>(n));
+      return buf;
+    }
   }
 
  private:

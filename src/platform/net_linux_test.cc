@@ -114,20 +114,29 @@ TEST(LinuxInterfaces, EnumerationAndLookupsAgree) {
   }
 }
 
-TEST(LinuxUdp, SendsAndReceivesOnLoopbackCuttingLongDatagrams) {
+// Datagrams come in order on the loopback; one longer than 1500 bytes is
+// dropped whole (not cut), and the next read gets the datagram after it.
+TEST(LinuxUdp, SendsAndReceivesOnLoopbackDroppingLongDatagrams) {
   uint16_t port_a = freePort(), port_b = freePort();
   auto a = ListenUdp({loopback6(), port_a, ""});
   ASSERT_TRUE(a.has_value()) << a.error().message;
   auto b = ListenUdp({loopback6(), port_b, ""});
   ASSERT_TRUE(b.has_value()) << b.error().message;
 
-  base::Bytes small{1, 2, 3}, empty, big(2000, 0xab);
-  for (const base::Bytes* d : {&small, &empty, &big}) {
-    ASSERT_TRUE((*a)->SendTo(*d, {loopback6(), port_b, ""}).has_value());
+  const size_t sizes[] = {3, 0, 1501, 1500, 2000, 65000, 7};
+  for (size_t size : sizes) {
+    base::Bytes d(size);
+    for (size_t i = 0; i < size; ++i) d[i] = static_cast<uint8_t>(i * 7 + size);
+    ASSERT_TRUE((*a)->SendTo(d, {loopback6(), port_b, ""}).has_value());
+  }
+  for (size_t size : sizes) {
+    if (size > kMaxDatagram) continue;
+    SCOPED_TRACE(size);
     auto got = (*b)->Receive();
     ASSERT_TRUE(got.has_value()) << got.error().message;
-    size_t want = std::min<size_t>(d->size(), 1500);
-    EXPECT_EQ(*got, base::Bytes(d->begin(), d->begin() + static_cast<long>(want)));
+    base::Bytes want(size);
+    for (size_t i = 0; i < size; ++i) want[i] = static_cast<uint8_t>(i * 7 + size);
+    EXPECT_EQ(*got, want);
   }
 }
 

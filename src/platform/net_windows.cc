@@ -161,17 +161,16 @@ class WinsockUdpSocket final : public UdpSocket {
   }
 
   Result<base::Bytes> Receive() override {
-    constexpr int kBufferSize = 1500;
     for (;;) {
-      base::Bytes buffer(kBufferSize);
-      const int n = recv(s_, reinterpret_cast<char*>(buffer.data()), kBufferSize, 0);
+      base::Bytes buffer(kMaxDatagram);
+      const int n = recv(s_, reinterpret_cast<char*>(buffer.data()), int(kMaxDatagram), 0);
       if (n != SOCKET_ERROR) {
         buffer.resize(size_t(n));
         return buffer;
       }
       const int err = WSAGetLastError();
-      // A longer datagram fills the buffer; its tail is lost.
-      if (err == WSAEMSGSIZE) return buffer;
+      // A longer datagram filled the buffer and lost its tail: dropped.
+      if (err == WSAEMSGSIZE) continue;
       // An ICMP error about an earlier send; the socket itself is fine.
       if (err == WSAECONNRESET || err == WSAENETRESET) continue;
       return windowsError("read udp6 " + local_, err);

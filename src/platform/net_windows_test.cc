@@ -69,24 +69,25 @@ std::pair<std::unique_ptr<UdpSocket>, uint16_t> listenLoopback() {
   return {nullptr, 0};
 }
 
-TEST(WindowsUdp, DatagramsKeepTheirFirst1500Bytes) {
+TEST(WindowsUdp, DatagramsLongerThan1500BytesAreDropped) {
   auto [socket, port] = listenLoopback();
   ASSERT_NE(socket, nullptr) << "no free loopback port";
 
-  // Received in order on the loopback; a datagram longer than the 1500-byte
-  // buffer keeps its first 1500 bytes, and the socket goes on reading.
-  const size_t sizes[] = {0, 4, 1500, 1501, 4000, 7};
+  // Received in order on the loopback; a datagram longer than 1500 bytes is
+  // dropped whole (not cut), and the next read gets the datagram after it.
+  const size_t sizes[] = {0, 4, 1501, 1500, 4000, 7};
   for (size_t size : sizes) {
     base::Bytes d(size);
     for (size_t i = 0; i < size; ++i) d[i] = uint8_t(i * 7 + size);
     ASSERT_TRUE(socket->SendTo(d, loopback(port)));
   }
   for (size_t size : sizes) {
+    if (size > kMaxDatagram) continue;
     SCOPED_TRACE(size);
     auto got = socket->Receive();
     ASSERT_TRUE(got) << got.error().message;
-    base::Bytes want(std::min<size_t>(size, 1500));
-    for (size_t i = 0; i < want.size(); ++i) want[i] = uint8_t(i * 7 + size);
+    base::Bytes want(size);
+    for (size_t i = 0; i < size; ++i) want[i] = uint8_t(i * 7 + size);
     EXPECT_EQ(*got, want);
   }
 }

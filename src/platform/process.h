@@ -5,6 +5,11 @@ namespace platform {
 
 // Process-wide settings, made first thing in main while only one thread
 // runs. Linux:
+// - SIGPIPE is ignored. Standard output and the diagnostic stream may be
+//   pipes whose reader exits early; a write to such a pipe then fails, the
+//   writers ignore the failure (the entry is lost) and the run goes on to
+//   its normal exit status, where the signal would kill the process at its
+//   first line, before it sent anything.
 // - One malloc arena for the whole process. glibc gives every further thread
 //   an arena of its own at its first allocation, reserving and trimming
 //   address space while the main thread works; the probe's receive thread

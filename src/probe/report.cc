@@ -7,19 +7,13 @@
 
 namespace probe {
 
-namespace {
-
-constexpr uint16_t kOptionIaPd = 25;
-
-}  // namespace
-
 base::Result<std::vector<std::string>> ReportLines(const dhcp6::ClientServerMessage& reply,
                                                    std::string_view show6) {
   if (reply.type != dhcp6::kAdvertise) return base::Error{"unexcepted message type"};
 
   const dhcp6::Option* first = nullptr;
   for (const dhcp6::Option& o : reply.options) {
-    if (o.code == kOptionIaPd) {
+    if (o.code == dhcp6::kOptionIaPd) {
       first = &o;
       break;
     }

@@ -1,7 +1,10 @@
 """What more than one end-to-end file checks of a pdscout run: its log
-lines, its usage text and the SOLICIT it puts on the wire."""
+lines, its usage text and failures, the SOLICIT it puts on the wire, and datagrams longer
+than the probe reads."""
 
 import re
+
+from responder import advertise, ia_pd, ia_prefix, option, xid
 
 LOG_HEADER = r"\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} "
 DUID_EPOCH = 946684800  # 2000-01-01 00:00:00 UTC on the Unix clock
@@ -25,11 +28,38 @@ def log_lines(text):
     return out
 
 
+# Command lines that end before anything is sent: arguments, exit status and
+# the log lines on the diagnostic stream.
+FAILURES = [
+    (["-v", "a", "b"], 0, []),
+    (["nope"], 1, ["interface not found"]),
+    (["99"], 1, ["interface index not found"]),
+    # The hint is checked before the interface.
+    (["-p", "::/129", "nope"], 1, ['ParsePrefix("::/129"): prefix length out of range']),
+    (["lo"], 1, ["Sending a DHCPv6-PD Solicit on interface lo",
+                 "no matching address found for interface lo"]),
+]
+
+
+def check_failures(test, run, program_path):
+    """Runs the failure table, a rejected flag and -v through run(args),
+    which returns an object with returncode, stdout and stderr."""
+    for args, status, lines in FAILURES:
+        with test.subTest(args=args):
+            got = run(args)
+            test.assertEqual(got.returncode, status, got.stderr)
+            test.assertEqual(log_lines(got.stderr), lines)
+    got = run(["-x", "lo"])
+    test.assertEqual(got.returncode, 2)
+    test.assertEqual(got.stderr, "flag provided but not defined: -x\n"
+                                 "Usage of %s:\n" % program_path + OPTION_LIST)
+    got = run(["-v"])
+    test.assertEqual((got.returncode, got.stdout), (0, "version 1.0.4-next\n"))
+
+
 def check_solicit(test, lab, got, before, after):
     """Checks the one SOLICIT the responder received (got), sent between the
     DUID times before and after, byte for byte; returns its bytes."""
-    from responder import xid
-
     test.assertEqual(got.destination, "ff02::1:2")
     # From the link-local address and the client port.
     test.assertEqual(got.source[0].split("%")[0], lab.client_ll)
@@ -50,3 +80,31 @@ def check_solicit(test, lab, got, before, after):
                         "00000000 00000000 00000000 00000000"))
     test.assertEqual(s.hex(), expected.hex())
     return s
+
+
+# The probe reads at most this many bytes of a datagram.
+READ_SIZE = 1500
+
+# The offer that follows an oversized datagram, and its report line.
+OFFER_4200 = "got a prefix = 2001:db8:1200:4200::/56 (pttl=1h0m0s,vttl=2h0m0s)"
+
+
+def offer_4200(solicit):
+    """A valid 81-byte ADVERTISE offering 2001:db8:1200:4200::/56."""
+    return advertise(solicit, [ia_pd(b"\x01\x00\x00\x00", 1800, 2880,
+                                     [ia_prefix(3600, 7200, 56, "2001:db8:1200:4200::")])])
+
+
+def filler(size):
+    """An option of code 200 (no kind of its own) of `size` bytes on the
+    wire, header included."""
+    return option(200, bytes(size - 4))
+
+
+def cut_bad_offer(solicit):
+    """A 1501-byte ADVERTISE whose first 1500 bytes are whole options, an
+    IA_PD offering 2001:db8:bad::/48 among them, and whose last byte is left
+    over: undecodable, but its first 1500 bytes alone decode."""
+    head = advertise(solicit, [ia_pd(b"\x01\x00\x00\x00", 0, 0,
+                                     [ia_prefix(3600, 7200, 48, "2001:db8:bad::")])])
+    return head + filler(READ_SIZE - len(head)) + b"\x00"

@@ -5,8 +5,8 @@ import re
 import time
 
 import lab
-from probe_checks import (DUID_EPOCH, LOG_HEADER, NO_ANSWER, OPTION_LIST, check_solicit,
-                          log_lines)
+from probe_checks import (DUID_EPOCH, LOG_HEADER, NO_ANSWER, OPTION_LIST, check_failures,
+                          check_solicit, log_lines)
 from responder import Reply, Responder, advertise, ia_pd, ia_prefix, reply, xid
 
 
@@ -113,6 +113,9 @@ class Spine(lab.LabTestCase):
                 self.assertEqual(log_lines(run.stderr),
                                  ["Sending a DHCPv6-PD Solicit on interface " + name,
                                   "no matching address found for interface " + name])
+
+    def test_failures_and_exit_statuses(self):
+        check_failures(self, self.lab.run_pdscout, lab.PDSCOUT)
 
 
 if __name__ == "__main__":

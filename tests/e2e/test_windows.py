@@ -33,8 +33,8 @@ import time
 import unittest
 
 import lab
-from probe_checks import (DUID_EPOCH, LOG_HEADER, NO_ANSWER, OPTION_LIST, check_solicit,
-                          log_lines)
+from probe_checks import (DUID_EPOCH, LOG_HEADER, NO_ANSWER, OFFER_4200, OPTION_LIST,
+                          check_failures, check_solicit, cut_bad_offer, log_lines, offer_4200)
 from kea import Kea
 from responder import Reply, Responder, advertise, ia_pd, ia_prefix, option, xid
 
@@ -205,6 +205,18 @@ class WindowsProgram(unittest.TestCase):
         self.assertEqual(lines[-1],
                          "got a prefix = 2001:db8:1200:ab00::/56 (pttl=1h0m0s,vttl=2h0m0s)")
 
+    def test_datagram_longer_than_the_read_is_dropped(self):
+        # Winsock fails the read of the 1501-byte datagram with WSAEMSGSIZE
+        # after filling the buffer; its first 1500 bytes would decode as an
+        # offer of 2001:db8:bad::/48. Dropped, and the offer after it is read.
+        with Responder(self.lab, [Reply(0.05, cut_bad_offer), Reply(0.15, offer_4200)]) as server:
+            run = self.pdscout([self.lab.client_if])
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(len(server.solicits), 1)
+        self.assertEqual(log_lines(run.stderr)[-1], OFFER_4200)
+        self.assertEqual(run.stderr.count("received message: "), 1)
+        self.assertNotIn("2001:db8:bad::", run.stderr)
+
     def test_console_shows_utf8_text(self):
         # On a console the bytes are shown in the console's code page (437
         # by default, which turns "ü" into "├╝") unless the program switches
@@ -246,27 +258,7 @@ class WindowsProgram(unittest.TestCase):
         self.assertLess(run.elapsed, 30)
 
     def test_failures_and_exit_statuses(self):
-        cases = [
-            # arguments, exit status, what the diagnostic stream says
-            (["-v", "a", "b"], 0, []),
-            (["nope"], 1, ["interface not found"]),
-            (["99"], 1, ["interface index not found"]),
-            (["-p", "::/129", "nope"], 1, ['ParsePrefix("::/129"): prefix length out of range']),
-            (["lo"], 1, ["Sending a DHCPv6-PD Solicit on interface lo",
-                         "no matching address found for interface lo"]),
-        ]
-        for args, status, lines in cases:
-            with self.subTest(args=args):
-                run = self.pdscout(args)
-                self.assertEqual(run.returncode, status, run.stderr)
-                self.assertEqual(log_lines(run.stderr), lines)
-        run = self.pdscout(["-x", self.lab.client_if])
-        self.assertEqual(run.returncode, 2)
-        self.assertEqual(run.stderr, "flag provided but not defined: -x\n"
-                                     "Usage of %s:\n" % self.program_path() + OPTION_LIST)
-        run = self.pdscout(["-v"])
-        self.assertEqual((run.returncode, run.stdout), (0, "version 1.0.4-next\n"))
-
+        check_failures(self, self.pdscout, self.program_path())
 
 if __name__ == "__main__":
     lab.main()

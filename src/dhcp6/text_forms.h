@@ -1,4 +1,5 @@
-// Appending forms of the long texts.
+// Appending forms of the texts: the long and short forms of messages, option
+// lists and options.
 //
 // Options and messages nest as deep as a datagram allows (a 4RD option costs
 // four bytes a level), and every level of a long form is indented two
@@ -38,8 +39,12 @@ size_t LongTextSizeHint(const Message& m, int indent);
 void AppendOptionListShortText(std::string& out, const OptionList& list);
 // A nested list on one line, as the IA kinds print it: "{[...]}".
 void AppendBracedOptionListShortText(std::string& out, const OptionList& list);
-// "IAID=%s T1=%s T2=%s": the fields IA_NA and IA_PD start both forms with.
-void AppendIaidAndTimesText(std::string& out, const Iaid& iaid, Duration t1, Duration t2);
+// The text forms that IA_NA and IA_PD share: "%s: {IAID=%s T1=%s T2=%s
+// Options=%s}" and "%s: IAID=%s T1=%s T2=%s Options=%s" with the long list.
+void AppendIaShortText(std::string& out, uint16_t code, const Iaid& iaid, Duration t1,
+                       Duration t2, const OptionList& options);
+void AppendIaLongText(std::string& out, uint16_t code, const Iaid& iaid, Duration t1, Duration t2,
+                      const OptionList& options, int indent);
 // The option's short form.
 void AppendShortText(std::string& out, const Option& o);
 
