@@ -2,14 +2,17 @@
 
     with Kea(lab.server_ns, lab.server_if, popen=lab.popen) as kea:
         ...  # Kea answers on the interface, delegating /56 prefixes out of
-             # 2001:db8:1200::/40, the first one 2001:db8:1200::/56
+             # 2001:db8:1200::/40, the first one 2001:db8:1200::/56 (and /60
+             # prefixes out of 2001:db8:1300::/40 to a hint naming one)
         kea.log_text()  # its log, for a failing test's message
 
 `popen(ns, argv, **kw)` starts Kea in namespace ns; the lab's own (the
 default runs "ip netns exec") lets the lab end Kea on a signal as well. Kea
 offers prefixes in turn: a fresh server's first ADVERTISE carries
 2001:db8:1200::/56, the next one 2001:db8:1200:100::/56, and so on, since a
-SOLICIT reserves nothing but the allocator moves on.
+SOLICIT reserves nothing but the allocator moves on. A hint of a length alone
+(::/60) changes nothing; a hint naming a prefix inside a pool gets that
+prefix, with any bits past its length cleared.
 
 Kea runs from the Debian package (/usr/sbin/kea-dhcp6) inside the given
 network namespace, with a configuration made from kea-dhcp6.json beside this

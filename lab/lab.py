@@ -49,7 +49,14 @@ What a lab offers (``self.lab`` in a LabTestCase, or ``with lab.Lab() as l``):
                          in-process servers (used by responder.Responder)
 
 Kea instead of the scripted responder: ``with kea.Kea(lab.server_ns,
-lab.server_if):`` (lab/kea.py).
+lab.server_if):`` (lab/kea.py); ISC dhcpd, dibbler and WIDE dhcp6s likewise
+(lab/dhcpd.py, lab/dibbler.py, lab/wide.py).
+
+Two servers on one link: ``Lab(servers=2)`` adds a third namespace,
+server2_ns, whose veth end server2_if ("pd-server" too) has the link-local
+address server2_ll. The three veths then meet in a bridge ("pd-link") inside
+a fourth namespace, hub_ns, instead of the client and server veths being
+joined directly; everything a one-server lab offers stays as it is.
 
 A lab is always removed: on leaving the with block (also through an
 exception), on SIGTERM/SIGINT/SIGHUP, and at interpreter exit.
@@ -74,6 +81,7 @@ PDSCOUT = os.environ.get("PDSCOUT", "")
 
 CLIENT_IF = "pd-client"
 SERVER_IF = "pd-server"
+BRIDGE_IF = "pd-link"
 
 _CLONE_NEWNET = 0x40000000
 _live_labs = set()
@@ -126,9 +134,12 @@ def _run(argv, check=True, **kw):
 
 class Lab:
     """Two namespaces, a veth pair between them, links up, link-local
-    addresses ready (DAD off)."""
+    addresses ready (DAD off). With servers=2, a second server namespace and
+    a bridge that joins all three on one link."""
 
-    def __init__(self):
+    def __init__(self, servers=1):
+        if servers not in (1, 2):
+            raise ValueError("a lab has one or two servers, not %r" % (servers,))
         tag = "pdscout-%d-%s" % (os.getpid(), secrets.token_hex(3))
         self.client_ns = tag + "-c"
         self.server_ns = tag + "-s"
@@ -137,6 +148,11 @@ class Lab:
         self.client_mac = b""
         self.client_ll = ""
         self.server_ll = ""
+        self.servers = servers
+        self.server2_ns = tag + "-s2" if servers == 2 else ""
+        self.server2_if = SERVER_IF if servers == 2 else ""
+        self.server2_ll = ""
+        self.hub_ns = tag + "-h" if servers == 2 else ""
         self.tmpdir = ""
         self._procs = []
         self._made = []
@@ -159,12 +175,18 @@ class Lab:
 
     def _build(self):
         self.tmpdir = tempfile.mkdtemp(prefix=self.client_ns[:-2] + "-")
-        for ns in (self.client_ns, self.server_ns):
+        ends = [(self.client_ns, CLIENT_IF), (self.server_ns, SERVER_IF)]
+        if self.servers == 2:
+            ends.append((self.server2_ns, SERVER_IF))
+        for ns in [ns for ns, _ in ends] + ([self.hub_ns] if self.hub_ns else []):
             _run(["ip", "netns", "add", ns])
             self._made.append(ns)
-        self.ip(self.client_ns, "link", "add", CLIENT_IF, "type", "veth",
-                "peer", "name", SERVER_IF, "netns", self.server_ns)
-        for ns, ifname in ((self.client_ns, CLIENT_IF), (self.server_ns, SERVER_IF)):
+        if self.servers == 1:
+            self.ip(self.client_ns, "link", "add", CLIENT_IF, "type", "veth",
+                    "peer", "name", SERVER_IF, "netns", self.server_ns)
+        else:
+            self._build_hub(ends)
+        for ns, ifname in ends:
             # DAD off before the link comes up, so the link-local address is
             # usable (bindable) at once.
             self.sysctl(ns, "net/ipv6/conf/%s/accept_dad" % ifname, "0")
@@ -172,8 +194,29 @@ class Lab:
             self.ip(ns, "link", "set", ifname, "up")
         self.client_ll = self.wait_link_local(self.client_ns, CLIENT_IF)
         self.server_ll = self.wait_link_local(self.server_ns, SERVER_IF)
+        if self.servers == 2:
+            self.server2_ll = self.wait_link_local(self.server2_ns, SERVER_IF)
         link = json.loads(self.ip(self.client_ns, "-j", "link", "show", CLIENT_IF))
         self.client_mac = bytes.fromhex(link[0]["address"].replace(":", ""))
+
+    def _build_hub(self, ends):
+        """One bridge in the hub namespace with a veth to each end: a plain
+        link on which every end hears the others' multicast."""
+        hub = self.hub_ns
+        # The hub takes no part in IPv6 itself: no addresses, no router or
+        # listener messages of its own on the link.
+        self.sysctl(hub, "net/ipv6/conf/all/disable_ipv6", "1")
+        self.sysctl(hub, "net/ipv6/conf/default/disable_ipv6", "1")
+        # Flooding all multicast (no snooping) and forwarding at once (no
+        # spanning tree delay) make the bridge behave as a hub from the start.
+        self.ip(hub, "link", "add", BRIDGE_IF, "type", "bridge", "stp_state", "0",
+                "forward_delay", "0", "mcast_snooping", "0")
+        for i, (ns, ifname) in enumerate(ends):
+            port = "port%d" % i
+            self.ip(hub, "link", "add", port, "type", "veth",
+                    "peer", "name", ifname, "netns", ns)
+            self.ip(hub, "link", "set", port, "master", BRIDGE_IF, "up")
+        self.ip(hub, "link", "set", BRIDGE_IF, "up")
 
     def close(self):
         """Ends the lab's processes and removes its namespaces; idempotent."""
@@ -239,7 +282,7 @@ class Lab:
     def server_socket(self, family=socket.AF_INET6, type=socket.SOCK_DGRAM):
         return self.socket_in(self.server_ns, family, type)
 
-    def socket_in(self, ns, family=socket.AF_INET6, type=socket.SOCK_DGRAM):
+    def socket_in(self, ns, family=socket.AF_INET6, type=socket.SOCK_DGRAM, proto=0):
         """A socket that belongs to namespace ns. A helper thread enters the
         namespace (setns acts on the calling thread only) and makes it."""
         result = {}
@@ -251,7 +294,7 @@ class Lab:
                     if libc.setns(f.fileno(), _CLONE_NEWNET) != 0:
                         err = ctypes.get_errno()
                         raise OSError(err, "setns: " + os.strerror(err))
-                result["sock"] = socket.socket(family, type)
+                result["sock"] = socket.socket(family, type, proto)
             except BaseException as e:  # handed to the caller
                 result["error"] = e
 
@@ -264,10 +307,13 @@ class Lab:
 
 
 class LabTestCase(unittest.TestCase):
-    """A fresh lab for every test method, as self.lab."""
+    """A fresh lab for every test method, as self.lab; a class that sets
+    LAB_SERVERS = 2 gets labs with two servers on the link."""
+
+    LAB_SERVERS = 1
 
     def setUp(self):
-        self.lab = Lab().__enter__()
+        self.lab = Lab(self.LAB_SERVERS).__enter__()
         self.addCleanup(self.lab.close)
 
 

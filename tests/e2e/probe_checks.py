@@ -1,6 +1,6 @@
 """What more than one end-to-end file checks of a pdscout run: its log
-lines, its usage text and failures, the SOLICIT it puts on the wire, and datagrams longer
-than the probe reads."""
+lines, its usage text and failures, the SOLICIT it puts on the wire, datagrams longer
+than the probe reads, and its message trace with what changes from run to run masked."""
 
 import re
 
@@ -108,3 +108,39 @@ def cut_bad_offer(solicit):
     head = advertise(solicit, [ia_pd(b"\x01\x00\x00\x00", 0, 0,
                                      [ia_prefix(3600, 7200, 48, "2001:db8:bad::")])])
     return head + filler(READ_SIZE - len(head)) + b"\x00"
+
+
+# The trace compared whole: each pattern's matches, which change from run to
+# run, replaced by a fixed text (the date and time of each log line, the
+# transaction ID, and inside DUID-LLTs the hardware address and the time).
+MASKS = (
+    (re.compile(r"(?m)^(\[dhcpv6\] )?\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} "), r"\1DATE TIME "),
+    (re.compile(r"(?m)^  TransactionID=0x[0-9a-f]{6}$"), "  TransactionID=0xXXXXXX"),
+    (re.compile(r"DUID-LLT\{HWType=Ethernet HWAddr=[0-9a-f]{2}(?::[0-9a-f]{2}){5} Time=\d+\}"),
+     "DUID-LLT{HWType=Ethernet HWAddr=MAC Time=TIME}"),
+)
+
+CLIENT_DUID = "DUID-LLT{HWType=Ethernet HWAddr=MAC Time=TIME}"
+
+
+def masked(text):
+    for pattern, replacement in MASKS:
+        text = pattern.sub(replacement, text)
+    return text
+
+
+def sent_solicit(prefix="::/64"):
+    return """\
+[dhcpv6] DATE TIME sent message: Message{
+  MessageType=SOLICIT
+  TransactionID=0xXXXXXX
+  Options: [
+    Client ID: %s
+    Requested Options: DNS, Domain Search List
+    Elapsed Time: 0s
+    IAPD: IAID=0x01000000 T1=0s T2=0s Options=[
+      IA Prefix: {PreferredLifetime=0s, ValidLifetime=0s, Prefix=%s, Options={[]}}
+    ]
+  ]
+}
+""" % (CLIENT_DUID, prefix)

@@ -7,6 +7,7 @@ import struct
 import lab
 from kea import Kea
 from responder import Reply, Responder, advertise, ia_pd, ia_prefix, option, xid
+from tshark_check import CrossCheck
 
 # Every log line starts with the local date and time.
 STAMP = re.compile(r"^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} ")
@@ -37,6 +38,12 @@ class AgainstKea(ReportCase):
         self.kea = Kea(self.lab.server_ns, self.lab.server_if, popen=self.lab.popen)
         self.kea.__enter__()
         self.addCleanup(self.kea.stop)
+        self.cross = CrossCheck(self, self.lab)
+
+    def run_probe(self, *args):
+        # Every run is captured, and checked against tshark at the end of
+        # the test.
+        return self.cross.run(list(args), anonymised="-a" in args)
 
     def check_ok(self, run):
         self.assertEqual(run.returncode, 0, run.stderr + self.kea.log_text())
@@ -57,6 +64,7 @@ class AgainstKea(ReportCase):
                       "      IA Prefix: {PreferredLifetime=1h0m0s, ValidLifetime=2h0m0s, "
                       "Prefix=2001:db8:1200::/56, Options={[]}}\n"
                       "    ]\n", run.stderr)
+        self.cross.verify()
 
     def test_silent_writes_only_the_report(self):
         run = self.run_probe("-s")
@@ -64,6 +72,7 @@ class AgainstKea(ReportCase):
         self.assertTrue(run.stderr.endswith(")\n"))
         self.assertEqual(self.unstamped(run.stderr),
                          ["got a prefix = 2001:db8:1200::/56 (pttl=1h0m0s,vttl=2h0m0s)"])
+        self.cross.verify()
 
     def test_anonymised(self):
         # A fresh Kea offers 2001:db8:1200::/56 first, then
@@ -75,6 +84,7 @@ class AgainstKea(ReportCase):
                 self.check_ok(run)
                 self.assertEqual(self.unstamped(run.stderr),
                                  ["got a prefix = %s (pttl=1h0m0s,vttl=2h0m0s)" % want])
+        self.cross.verify()
 
 
 def prefix_56(preferred=3600, valid=7200):

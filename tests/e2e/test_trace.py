@@ -13,40 +13,9 @@ import struct
 
 import lab
 from kea import Kea
+from probe_checks import CLIENT_DUID, masked, sent_solicit
 from responder import Reply, Responder, advertise, ia_pd, ia_prefix, message, option
-
-MASKS = (
-    (re.compile(r"(?m)^(\[dhcpv6\] )?\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} "), r"\1DATE TIME "),
-    (re.compile(r"(?m)^  TransactionID=0x[0-9a-f]{6}$"), "  TransactionID=0xXXXXXX"),
-    (re.compile(r"DUID-LLT\{HWType=Ethernet HWAddr=[0-9a-f]{2}(?::[0-9a-f]{2}){5} Time=\d+\}"),
-     "DUID-LLT{HWType=Ethernet HWAddr=MAC Time=TIME}"),
-)
-
-CLIENT_DUID = "DUID-LLT{HWType=Ethernet HWAddr=MAC Time=TIME}"
-
-
-def masked(text):
-    for pattern, replacement in MASKS:
-        text = pattern.sub(replacement, text)
-    return text
-
-
-def sent_solicit(prefix="::/64"):
-    return """\
-[dhcpv6] DATE TIME sent message: Message{
-  MessageType=SOLICIT
-  TransactionID=0xXXXXXX
-  Options: [
-    Client ID: %s
-    Requested Options: DNS, Domain Search List
-    Elapsed Time: 0s
-    IAPD: IAID=0x01000000 T1=0s T2=0s Options=[
-      IA Prefix: {PreferredLifetime=0s, ValidLifetime=0s, Prefix=%s, Options={[]}}
-    ]
-  ]
-}
-""" % (CLIENT_DUID, prefix)
-
+from tshark_check import CrossCheck
 
 # ---- the responder's ADVERTISE ---------------------------------------------
 
@@ -198,8 +167,9 @@ class TraceCase(lab.LabTestCase):
 
 class AgainstKea(TraceCase):
     def test_solicit_and_advertise_traced(self):
+        cross = CrossCheck(self, self.lab)
         with Kea(self.lab.server_ns, self.lab.server_if, popen=self.lab.popen) as kea:
-            run = self.lab.run_pdscout([self.lab.client_if])
+            run = cross.run([])
             kea_log = kea.log_text()
         want = ("DATE TIME Sending a DHCPv6-PD Solicit on interface pd-client\n"
                 + sent_solicit() + """\
@@ -219,6 +189,7 @@ class AgainstKea(TraceCase):
 DATE TIME got a prefix = 2001:db8:1200::/56 (pttl=1h0m0s,vttl=2h0m0s)
 """ % CLIENT_DUID)
         self.check_run(run, want, kea_log)
+        cross.verify()
 
 
 class AgainstResponder(TraceCase):

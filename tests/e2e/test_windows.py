@@ -37,6 +37,7 @@ from probe_checks import (DUID_EPOCH, LOG_HEADER, NO_ANSWER, OFFER_4200, OPTION_
                           check_failures, check_solicit, cut_bad_offer, log_lines, offer_4200)
 from kea import Kea
 from responder import Reply, Responder, advertise, ia_pd, ia_prefix, option, xid
+from tshark_check import CrossCheck
 
 WINE = os.environ.get("PDSCOUT_WINE", "/usr/lib/wine/wine64")
 WINESERVER = os.path.join(os.path.dirname(WINE), "wineserver")
@@ -242,12 +243,14 @@ class WindowsProgram(unittest.TestCase):
                                   "no matching address found for interface " + NON_ASCII_IF])
 
     def test_report_against_kea(self):
+        cross = CrossCheck(self, self.lab)
         with Kea(self.lab.server_ns, self.lab.server_if, popen=self.lab.popen) as kea:
-            run = self.pdscout(["-s", self.lab.client_if])
+            run = cross.run(["-s"], runner=self.pdscout)
             self.assertEqual(run.returncode, 0, run.stderr + kea.log_text())
         self.assertEqual(run.stdout, "")
         self.assertEqual(log_lines(run.stderr),
                          ["got a prefix = 2001:db8:1200::/56 (pttl=1h0m0s,vttl=2h0m0s)"])
+        cross.verify()
 
     def test_no_server_fails_after_the_wait(self):
         run = self.pdscout(["-s", self.lab.client_if])
