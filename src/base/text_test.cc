@@ -73,7 +73,7 @@ TEST(Sprintf, AgreesWithTheCLibrary) {
       PDSCOUT_FORMAT_CASE("%x %X %02x %02x %08x", 0xabcu, 0xabcu, 5u, 0x1ffu, 0xdeadu),
       PDSCOUT_FORMAT_CASE("[%5d|%-5d|%05d|%05d|%-7d]", 42, 42, 42, -42, -42),
       PDSCOUT_FORMAT_CASE("%04d/%02d/%02d %02d:%02d:%02d ", 2024, 1, 2, 3, 4, 5),
-      PDSCOUT_FORMAT_CASE("%zu %zx %02zx %zd", size_t{1} << 40, size_t{255}, size_t{7},
+      PDSCOUT_FORMAT_CASE("%zu %zx %02zx %zd", SIZE_MAX, size_t{255}, size_t{7},
                           static_cast<ptrdiff_t>(-3)),
       PDSCOUT_FORMAT_CASE("%ld %lu %lld %llu %llx", -5L, 5UL, LLONG_MIN, ULLONG_MAX, ULLONG_MAX),
       PDSCOUT_FORMAT_CASE("%hhd %hhu %hd %hu", static_cast<signed char>(-56),

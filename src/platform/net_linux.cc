@@ -289,9 +289,17 @@ class LinuxUdpSocket final : public UdpSocket {
     // zone cannot outlive that interface's index anyway.
     Result<sockaddr_in6> sa = to.zone == local_.zone ? sockAddrIn(to, scope_) : sockAddr(to);
     if (!sa) return Error{context() + ": " + sa.error().message};
-    if (to.ip.size == 16 && to.ip.bytes[0] == 0xff) {
-      // Multicast leaves through the zone's interface, not the routing
-      // table's choice.
+    // Multicast leaves through the zone's interface, not the routing
+    // table's choice. For an interface-local or link-local group (scope 1
+    // or 2, such as ff02::1:2) the kernel takes the destination's scope id
+    // as the outgoing interface, and a socket bound to a link-local address
+    // is tied to its interface anyway: only wider scopes need the socket
+    // option. Leaving it out keeps the send to one system call, and lets the
+    // program run under emulators that do not know the option (qemu-user).
+    const bool multicast = to.ip.size == 16 && to.ip.bytes[0] == 0xff;
+    const int group_scope = multicast ? to.ip.bytes[1] & 0x0f : 0;
+    const bool zoned_group = (group_scope == 1 || group_scope == 2) && sa->sin6_scope_id != 0;
+    if (multicast && !zoned_group) {
       int ifindex = static_cast<int>(sa->sin6_scope_id);
       if (::setsockopt(fd_, IPPROTO_IPV6, IPV6_MULTICAST_IF, &ifindex, sizeof ifindex) < 0)
         return posixError(context() + ": setsockopt IPV6_MULTICAST_IF", errno);
