@@ -238,6 +238,10 @@ TEST(Confine, RefusingSystemLeavesTheProcessAsItWas) {
     ::close(fd);
     return 0;
   });
+  // A system that takes no filter at all, such as qemu-user (it refuses the
+  // call so that a guest cannot disable the calls it needs), cannot stage
+  // the refusal.
+  if (!e.killed && e.code == 11) GTEST_SKIP() << "this system takes no seccomp filter";
   EXPECT_FALSE(e.killed) << "signal " << e.code;
   EXPECT_EQ(e.code, 0) << "first failed step";
   EXPECT_EQ(e.diagnostics, "");
