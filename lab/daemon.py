@@ -1,4 +1,4 @@
-"""What the lab's DHCPv6 server helpers (dhcpd.py, dibbler.py, wide.py) share.
+"""What the lab's DHCPv6 server helpers (kea.py, dhcpd.py, dibbler.py, wide.py) share.
 
 A helper is a context manager around one server process in one network
 namespace:
@@ -97,6 +97,10 @@ class Daemon:
     def cleanup(self):
         """Undoes what prepare() did outside self.dir; called on every stop."""
 
+    def env(self):
+        """The server's environment; None keeps the caller's."""
+        return None
+
     # -- life cycle ---------------------------------------------------------
 
     def path(self, name):
@@ -124,7 +128,8 @@ class Daemon:
             self.prepare()
             with open(self.path("server.out"), "w") as out:
                 self.proc = self.popen(self.netns, self.command(), stdin=subprocess.DEVNULL,
-                                       stdout=out, stderr=subprocess.STDOUT, cwd=self.dir)
+                                       stdout=out, stderr=subprocess.STDOUT, cwd=self.dir,
+                                       env=self.env())
             self._wait_ready()
         except BaseException:
             self.stop()

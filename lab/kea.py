@@ -16,116 +16,42 @@ prefix, with any bits past its length cleared.
 
 Kea runs from the Debian package (/usr/sbin/kea-dhcp6) inside the given
 network namespace, with a configuration made from kea-dhcp6.json beside this
-file. Everything it writes (configuration, log, pid and lock files) lives in a
-temporary folder that is removed when the block ends; leases are kept in
-memory only. Entering the block returns once Kea listens on port 547 of the
-interface, both on its link-local address and on ff02::1:2.
+file (see daemon.py for what the server helpers share). Everything it writes
+(configuration, log, pid and lock files) lives in a temporary folder that is
+removed when the block ends; leases are kept in memory only. Entering the
+block returns once Kea listens on port 547 of the interface and has joined
+ff02::1:2.
 """
 
 import os
-import shutil
-import subprocess
-import tempfile
-import time
 
-KEA_BINARY = "/usr/sbin/kea-dhcp6"
+from daemon import Daemon, ServerError
+
 TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "kea-dhcp6.json")
 
-# How long Kea may take to configure itself and open its sockets.
-START_DEADLINE_S = 20.0
-STOP_DEADLINE_S = 10.0
+KeaError = ServerError
 
 
-class KeaError(RuntimeError):
-    pass
-
-
-def _popen_in(ns, argv, **kw):
-    return subprocess.Popen(["ip", "netns", "exec", ns] + list(argv), **kw)
-
-
-class Kea:
-    def __init__(self, netns, iface, popen=None, binary=KEA_BINARY):
-        self.netns = netns
-        self.iface = iface
-        self.binary = binary
-        self.popen = popen or _popen_in
-        self.dir = None
-        self.proc = None
+class Kea(Daemon):
+    NAME = "kea"
+    BINARY = "/usr/sbin/kea-dhcp6"
+    PACKAGE = "kea-dhcp6-server"
+    LOGS = ("kea.log",)
 
     @property
     def log_path(self):
-        return os.path.join(self.dir, "kea.log")
+        return self.path("kea.log")
 
-    def log_text(self):
-        """Kea's log and its own standard output, for failure messages."""
-        parts = []
-        for name in ("kea.log", "kea.out"):
-            path = os.path.join(self.dir or "", name)
-            if self.dir and os.path.exists(path):
-                with open(path, errors="replace") as f:
-                    parts.append(f"--- {name}\n{f.read()}")
-        return "\n".join(parts)
+    def prepare(self):
+        # Read at each start: the process benchmark swaps in a quieter
+        # configuration by replacing TEMPLATE.
+        with open(TEMPLATE) as f:
+            text = f.read()
+        with open(self.path("kea-dhcp6.json"), "w") as f:
+            f.write(text.replace("@IFACE@", self.iface).replace("@LOG@", self.log_path))
 
-    def __enter__(self):
-        self.start()
-        return self
+    def command(self):
+        return [self.BINARY, "-c", self.path("kea-dhcp6.json")]
 
-    def __exit__(self, *exc):
-        self.stop()
-        return False
-
-    def start(self):
-        if not os.access(self.binary, os.X_OK):
-            raise KeaError(f"{self.binary} is missing (Debian package kea-dhcp6-server)")
-        self.dir = tempfile.mkdtemp(prefix="pdscout-kea-")
-        try:
-            config = os.path.join(self.dir, "kea-dhcp6.json")
-            with open(TEMPLATE) as f:
-                text = f.read()
-            text = text.replace("@IFACE@", self.iface).replace("@LOG@", self.log_path)
-            with open(config, "w") as f:
-                f.write(text)
-            env = dict(os.environ, KEA_PIDFILE_DIR=self.dir, KEA_LOCKFILE_DIR=self.dir)
-            with open(os.path.join(self.dir, "kea.out"), "w") as out:
-                self.proc = self.popen(self.netns, [self.binary, "-c", config],
-                                       stdin=subprocess.DEVNULL, stdout=out,
-                                       stderr=subprocess.STDOUT, cwd=self.dir, env=env)
-            self._wait_listening()
-        except BaseException:
-            self.stop()
-            raise
-
-    def _listening(self):
-        out = subprocess.run(
-            ["ip", "netns", "exec", self.netns, "ss", "-Hnlu", "sport = :547"],
-            capture_output=True, text=True, check=False).stdout
-        lines = [l for l in out.splitlines() if f"%{self.iface}:" in l]
-        return (any("[fe80:" in l for l in lines)
-                and any("[ff02::1:2]" in l for l in lines))
-
-    def _wait_listening(self):
-        deadline = time.monotonic() + START_DEADLINE_S
-        while True:
-            if self.proc.poll() is not None:
-                raise KeaError(f"kea-dhcp6 exited with status {self.proc.returncode}\n"
-                               + self.log_text())
-            if self._listening():
-                return
-            if time.monotonic() > deadline:
-                raise KeaError("kea-dhcp6 did not start listening\n" + self.log_text())
-            time.sleep(0.05)
-
-    def stop(self):
-        if self.proc is not None:
-            if self.proc.poll() is None:
-                self.proc.terminate()
-                try:
-                    self.proc.wait(timeout=STOP_DEADLINE_S)
-                except subprocess.TimeoutExpired:
-                    self.proc.kill()
-                    self.proc.wait()
-            self.proc = None
-        if self.dir is not None:
-            shutil.rmtree(self.dir, ignore_errors=True)
-            self.dir = None
+    def env(self):
+        return dict(os.environ, KEA_PIDFILE_DIR=self.dir, KEA_LOCKFILE_DIR=self.dir)
