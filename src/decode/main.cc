@@ -21,6 +21,7 @@
 #include "decode/decoder.h"
 #include "decode/flags.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -29,20 +30,9 @@ base::Logger& logger() {
   return l;
 }
 
-void write(std::FILE* out, std::string_view text) {
-  (void)std::fwrite(text.data(), 1, text.size(), out);
-  (void)std::fflush(out);
-}
-
-[[noreturn]] void exitWith(int status) {
-  (void)std::fflush(stdout);
-  (void)std::fflush(stderr);
-  std::_Exit(status);
-}
-
 [[noreturn]] void fatal(std::string_view text) {
   logger().Write(text);
-  exitWith(1);
+  platform::ExitNow(1);
 }
 
 // The live capture's filter: DHCPv6 on either port, and IPv6 fragments,
@@ -58,13 +48,12 @@ extern "C" void onSignal(int) {
   if (pcap_t* p = g_live.load()) pcap_breakloop(p);
 }
 
-// The hook for confinement once the capture is open. The probe's
+// The place for confinement once the capture is open. The probe's
 // platform::Confine() (no_new_privs, empty capability sets, a system-call
-// allow-list) is not in this tree yet; when it is, this calls it, and its
-// allow-list must also hold what reading a capture takes from here on
-// (read on the open file or stdin; poll, recvfrom and the packet ring's
-// calls for a live capture; write and exit). Until then nothing is
-// restricted.
+// allow-list) holds one list, the probe's, which would kill this program:
+// reading a capture also takes read on the open file or stdin, and poll,
+// recvfrom and the packet ring's calls for a live capture. Until the decoder
+// has a list of its own, nothing is restricted.
 void confineAfterOpen() {}
 
 pcap_t* openFile(const std::string& path) {
@@ -111,19 +100,19 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   decode::ParsedFlags flags = decode::ParseFlags(program, args);
   if (flags.exit_status) {
-    write(stderr, flags.diagnostics);
-    exitWith(*flags.exit_status);
+    platform::WriteWhole(stderr, flags.diagnostics);
+    platform::ExitNow(*flags.exit_status);
   }
   const decode::Options& options = flags.options;
   if (options.version) {
-    write(stdout, decode::VersionLine());
-    exitWith(0);
+    platform::WriteWhole(stdout, decode::VersionLine());
+    platform::ExitNow(0);
   }
   const bool live = !options.interface.empty();
   if (live ? !flags.args.empty() : flags.args.size() != 1) {
-    write(stdout, decode::UsageText(program));
-    write(stderr, decode::OptionListText());
-    exitWith(0);
+    platform::WriteWhole(stdout, decode::UsageText(program));
+    platform::WriteWhole(stderr, decode::OptionListText());
+    platform::ExitNow(0);
   }
   // Fatal lines read the local time.
   platform::LoadTimeZone();
@@ -199,5 +188,5 @@ int main(int argc, char** argv) {
   decoder.Finish();
   (void)std::fflush(stdout);
   if (!cut.empty()) fatal(cut);
-  exitWith(0);
+  platform::ExitNow(0);
 }

@@ -1,6 +1,9 @@
 // Standard output and the diagnostic stream.
 #pragma once
 
+#include <cstdio>
+#include <string_view>
+
 namespace platform {
 
 // Readies stdout and stderr before the first output, so that a piece of
@@ -12,5 +15,14 @@ namespace platform {
 // on a console the UTF-8 output code page for the run, so UTF-8 text such as
 // the micro sign of durations shows as written.
 void InitConsole();
+
+// Writes `text` to `out` with one fwrite and flushes it. A write that fails
+// (a closed pipe, a full disk) loses the text and nothing more.
+void WriteWhole(std::FILE* out, std::string_view text);
+
+// Flushes both streams and ends the process at once with `status`. No static
+// destructor runs, so nothing is pulled from under a detached thread that
+// still sits in a read.
+[[noreturn]] void ExitNow(int status);
 
 }  // namespace platform

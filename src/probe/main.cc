@@ -39,20 +39,9 @@ base::Logger& logger() {
 
 void logLine(std::string_view text) { logger().Write(text); }
 
-void write(std::FILE* out, std::string_view text) {
-  (void)std::fwrite(text.data(), 1, text.size(), out);
-  (void)std::fflush(out);
-}
-
-[[noreturn]] void exitWith(int status) {
-  (void)std::fflush(stdout);
-  (void)std::fflush(stderr);
-  std::_Exit(status);
-}
-
 [[noreturn]] void fatal(std::string_view text) {
   logLine(text);
-  exitWith(1);
+  platform::ExitNow(1);
 }
 
 }  // namespace
@@ -72,19 +61,19 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   probe::ParsedFlags flags = probe::ParseFlags(program, args);
   if (flags.exit_status) {
-    write(stderr, flags.diagnostics);
-    exitWith(*flags.exit_status);
+    platform::WriteWhole(stderr, flags.diagnostics);
+    platform::ExitNow(*flags.exit_status);
   }
   const probe::Options& options = flags.options;
 
   if (options.version) {
-    write(stdout, probe::VersionLine());
-    exitWith(0);
+    platform::WriteWhole(stdout, probe::VersionLine());
+    platform::ExitNow(0);
   }
   if (flags.args.size() != 1) {
-    write(stdout, probe::UsageText(program, *snapshot));
-    write(stderr, probe::OptionListText());
-    exitWith(0);
+    platform::WriteWhole(stdout, probe::UsageText(program, *snapshot));
+    platform::WriteWhole(stderr, probe::OptionListText());
+    platform::ExitNow(0);
   }
 
   // The hint is checked before the interface, so a bad -p is reported even
@@ -125,5 +114,5 @@ int main(int argc, char** argv) {
   for (const std::string& line : *lines) logLine(line);
 
   // The client is never closed: its receive thread ends with the process.
-  exitWith(0);
+  platform::ExitNow(0);
 }
