@@ -213,7 +213,6 @@ void AppendMessageTypeName(std::string& out, uint8_t type) {
   appendName(out, kMessageTypeNames[type], type);
 }
 
-
 namespace {
 
 // RFC 8415 section 21.13 and the IANA status code registry.

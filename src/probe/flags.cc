@@ -5,12 +5,11 @@
 namespace probe {
 namespace {
 
-// In name order, which is the order of the option list. The defaults are
-// those of Options.
+// In name order, which is the order of the option list.
 constexpr cli::Flag kFlags[] = {
-    {"a", cli::Kind::kText, "12345678",
+    {"a", cli::Kind::kText, kDefaultAnonymize,
      "anonymize ip addresses (format = list word indexes to show)"},
-    {"p", cli::Kind::kText, "::/64", "ask for a specific prefix and/or length"},
+    {"p", cli::Kind::kText, kDefaultPrefix, "ask for a specific prefix and/or length"},
     {"s", cli::Kind::kBool, "", "dont print debug messages"},
     {"v", cli::Kind::kBool, "", "display version"},
 };

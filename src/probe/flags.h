@@ -12,11 +12,15 @@
 
 namespace probe {
 
+// The defaults of the text options, as the option list shows them.
+inline constexpr char kDefaultAnonymize[] = "12345678";
+inline constexpr char kDefaultPrefix[] = "::/64";
+
 struct Options {
-  bool silent = false;                 // -s
-  bool version = false;                // -v
-  std::string anonymize = "12345678";  // -a
-  std::string prefix = "::/64";        // -p
+  bool silent = false;                        // -s
+  bool version = false;                       // -v
+  std::string anonymize = kDefaultAnonymize;  // -a
+  std::string prefix = kDefaultPrefix;        // -p
   bool operator==(const Options&) const = default;
 };
 
