@@ -1,5 +1,5 @@
 // What confinement costs (platform/confine.h):
-//   ConfineFilterBuild   building the allow-list with libseccomp and turning
+//   ConfineFilterBuild   building the probe's allow-list with libseccomp and turning
 //                        it into BPF (CPU time). The build does this once
 //                        (confine_filter_gen), so a run does not: this is
 //                        what it would add to every run otherwise
@@ -29,7 +29,7 @@ namespace {
 void confineFilterBuild(benchmark::State& state) {
   size_t length = 0;
   for (auto _ : state) {
-    length = platform::BuildConfineFilter().size();
+    length = platform::BuildConfineFilter(platform::AllowList::kProbe).size();
     benchmark::DoNotOptimize(length);
   }
   if (length == 0) state.SkipWithError("libseccomp could not build the allow-list");

@@ -21,6 +21,7 @@
 #include "decode/decoder.h"
 #include "decode/flags.h"
 #include "platform/clock.h"
+#include "platform/confine.h"
 #include "platform/console.h"
 
 namespace {
@@ -48,13 +49,15 @@ extern "C" void onSignal(int) {
   if (pcap_t* p = g_live.load()) pcap_breakloop(p);
 }
 
-// The place for confinement once the capture is open. The probe's
-// platform::Confine() (no_new_privs, empty capability sets, a system-call
-// allow-list) holds one list, the probe's, which would kill this program:
-// reading a capture also takes read on the open file or stdin, and poll,
-// recvfrom and the packet ring's calls for a live capture. Until the decoder
-// has a list of its own, nothing is restricted.
-void confineAfterOpen() {}
+// Gives up what the rest of the run does not need, once the capture is open:
+// no capabilities (a live capture needed CAP_NET_RAW to open its socket, not
+// to read it), no_new_privs, and the capture reader's system-call allow-list,
+// under which the one descriptor it may read is the capture's own. A capture
+// file is as untrusted as a datagram off the link.
+void confineAfterOpen(pcap_t* p, bool live) {
+  const int input = live ? pcap_get_selectable_fd(p) : fileno(pcap_file(p));
+  (void)platform::ConfineCaptureReader(input);
+}
 
 pcap_t* openFile(const std::string& path) {
   char err[PCAP_ERRBUF_SIZE] = "";
@@ -96,6 +99,10 @@ pcap_t* openLive(const std::string& ifc) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Standard output unbuffered: the decoder hands it whole pieces, each one
+  // write(2), and stdio then has no buffer to set up (with an fstat) after
+  // confinement.
+  platform::InitConsole();
   const std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   decode::ParsedFlags flags = decode::ParseFlags(program, args);
@@ -131,7 +138,7 @@ int main(int argc, char** argv) {
     fatal(std::string(live || source != "-" ? source : "standard input") + ": link type " +
           (name ? name : "unknown") + " (" + std::to_string(link) + ") is not supported");
   }
-  confineAfterOpen();
+  confineAfterOpen(p, live);
 
   decode::DecoderOptions decoder_options;
   decoder_options.format = options.json ? decode::Format::kJson : decode::Format::kText;

@@ -1,10 +1,15 @@
-// Least privilege for the part of a run that reads the network.
+// Least privilege for the part of a run that reads untrusted input.
 //
-// Binding the client port is the only step of a run that needs privilege,
-// and loading the time zone is the last one that opens a file. After both,
-// what is left is sending one datagram, decoding whatever anyone on the link
-// sends, writing log lines and exiting; a decoder taken over by a hostile
-// datagram should find nothing more than that within reach.
+// The probe: binding the client port is the only step of a run that needs
+// privilege, and loading the time zone is the last one that opens a file.
+// After both, what is left is sending one datagram, decoding whatever anyone
+// on the link sends, writing log lines and exiting; a decoder taken over by a
+// hostile datagram should find nothing more than that within reach.
+//
+// The capture reader (pdscout-decode): opening the capture file, or the live
+// capture (which needs CAP_NET_RAW), is the last step that needs a file or a
+// privilege. After it, what is left is reading that one input, decoding it,
+// writing the output and exiting.
 #pragma once
 
 namespace platform {
@@ -30,17 +35,24 @@ struct Confinement {
 // without seccomp, a container that forbids it) is left out without a word,
 // and the run goes on as it would have without it.
 //
-// Linux: no_new_privs, every capability set emptied, then the allow-list
-// (see confine_rules_linux.cc for the list and the reason for each call).
-// Windows: nothing; everything false.
+// Linux: no_new_privs, every capability set emptied, then the probe's
+// allow-list (see confine_rules_linux.cc for the lists and the reason for
+// each call). Windows: nothing; everything false.
 Confinement Confine();
 
-// Whether this build installs the allow-list at all: false on Windows, in a
-// Linux build without libseccomp, and in the sanitizer build (whose run-time
-// needs calls the list refuses: see confine_linux.cc).
+// As Confine, with the capture reader's allow-list: it may read, seek and
+// poll `input` (the capture file's descriptor, standard input's, or the live
+// capture's packet socket) and ask that socket about its interface, and
+// starts no thread. Call it once the capture is open.
+Confinement ConfineCaptureReader(int input);
+
+// Whether this build installs the allow-lists at all: false on Windows, in
+// a Linux build without libseccomp, and in the sanitizer build (whose
+// run-time needs calls the lists refuse: see confine_linux.cc).
 bool ConfineFilterBuilt();
 
-// The allow-list's length in BPF instructions; -1 when this build has none.
+// The probe's allow-list's length in BPF instructions; -1 when this build
+// has none.
 int ConfineFilterLength();
 
 }  // namespace platform

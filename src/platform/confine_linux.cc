@@ -1,11 +1,12 @@
 // Linux: no_new_privs, every capability set emptied, and a seccomp-bpf
 // allow-list.
 //
-// The list, and why each call is on it, is in confine_rules_linux.cc. It is
-// built with libseccomp when pdscout is built (confine_filter_gen) and
-// compiled in here as a BPF program, so a run loads it with one system call
-// and carries no libseccomp: building it at run time took longer than the
-// rest of a run's start-up.
+// The lists (the probe's and the capture reader's), and why each call is on
+// them, are in confine_rules_linux.cc. They are built with libseccomp when
+// pdscout is built (confine_filter_gen) and compiled in here as BPF
+// programs, so a run loads one with one system call and carries no
+// libseccomp: building it at run time took longer than the rest of a run's
+// start-up.
 //
 // The sanitizer build empties the capability sets and sets no_new_privs but
 // installs no filter: the sanitizer run-time's leak check runs the process
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 
 #include "platform/confine.h"
@@ -61,37 +63,64 @@ bool dropCapabilities() {
 }
 
 #if PDSCOUT_SECCOMP_FILTER
-// Loads the compiled-in allow-list with this process's ID in its
-// placeholders, for every thread (TSYNC). Needs no_new_privs (or
-// CAP_SYS_ADMIN). A kernel without seccomp, or before 4.14 (no
-// kill-the-process action), refuses it.
-bool loadFilter() {
-  sock_filter program[std::size(kConfineFilter)];
-  std::copy(std::begin(kConfineFilter), std::end(kConfineFilter), program);
-  for (size_t slot : kConfinePidSlots) program[slot].k = static_cast<uint32_t>(::getpid());
-  sock_fprog prog{static_cast<unsigned short>(std::size(program)), program};
+// Loads a compiled-in allow-list with this process's ID and the input's
+// descriptor in their placeholders, for every thread (TSYNC). Needs
+// no_new_privs (or CAP_SYS_ADMIN). A kernel without seccomp, or before 4.14
+// (no kill-the-process action), refuses it.
+template <size_t N, size_t P, size_t I>
+bool loadFilter(const sock_filter (&filter)[N], const size_t (&pid_slots)[P],
+                const size_t (&input_slots)[I], int input) {
+  sock_filter program[N];
+  std::copy(std::begin(filter), std::end(filter), program);
+  for (size_t slot : pid_slots)
+    if (slot < N) program[slot].k = static_cast<uint32_t>(::getpid());
+  for (size_t slot : input_slots)
+    if (slot < N) program[slot].k = static_cast<uint32_t>(input);
+  sock_fprog prog{static_cast<unsigned short>(N), program};
   return ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &prog) == 0;
 }
 #endif
 
-}  // namespace
-
-Confinement Confine() {
+// The steps both lists share; `load` installs the list.
+template <class Load>
+Confinement confine(Load load) {
   Confinement c;
   c.no_new_privs = setNoNewPrivs();
   c.bounding = dropBoundingSet();
   c.capabilities = dropCapabilities();
-#if PDSCOUT_SECCOMP_FILTER
-  c.filter = loadFilter();
-#endif
+  c.filter = load();
   return c;
+}
+
+}  // namespace
+
+Confinement Confine() {
+  return confine([] {
+#if PDSCOUT_SECCOMP_FILTER
+    return loadFilter(kProbeFilter, kProbePidSlots, kProbeInputSlots, -1);
+#else
+    return false;
+#endif
+  });
+}
+
+Confinement ConfineCaptureReader(int input) {
+  return confine([input] {
+#if PDSCOUT_SECCOMP_FILTER
+    return loadFilter(kCaptureReaderFilter, kCaptureReaderPidSlots, kCaptureReaderInputSlots,
+                      input);
+#else
+    (void)input;
+    return false;
+#endif
+  });
 }
 
 bool ConfineFilterBuilt() { return PDSCOUT_SECCOMP_FILTER != 0; }
 
 int ConfineFilterLength() {
 #if PDSCOUT_SECCOMP_FILTER
-  return static_cast<int>(std::size(kConfineFilter));
+  return static_cast<int>(std::size(kProbeFilter));
 #else
   return -1;
 #endif

@@ -213,6 +213,71 @@ TEST(Confine, RefusedCallsKillOrFail) {
   }
 }
 
+// The capture reader's list: its one input may be read and sought, any
+// other descriptor may not be read, its output goes out, and what an
+// exploit wants still kills it, threads included (a reader starts none).
+TEST(Confine, CaptureReaderReadsOnlyItsInput) {
+  if (!filterInForce()) GTEST_SKIP() << "no allow-list in force in this build or on this system";
+  // The input and another pipe, both holding a byte.
+  struct Fds {
+    int input;
+    int other_read;
+    int other_write;
+  };
+  struct Case {
+    const char* name;
+    std::function<int(const Fds&)> call;  // its errno, or 0 when it succeeded
+    int want;                             // the errno, 0, or -SIGSYS for a kill
+  };
+  auto result = [](long r) { return r < 0 ? errno : 0; };
+  const Case cases[] = {
+      {"read the input", [](const Fds& f) {
+         char c;
+         return ::read(f.input, &c, 1) == 1 && c == 'x' ? 0 : 99;
+       }, 0},
+      // A pipe cannot be sought: the call is made, and the kernel refuses it.
+      {"seek the input", [&](const Fds& f) { return result(::lseek(f.input, 0, SEEK_CUR)); },
+       ESPIPE},
+      {"read another descriptor", [&](const Fds& f) {
+         char c;
+         return result(::read(f.other_read, &c, 1));
+       }, EPERM},
+      {"write the output", [](const Fds&) {
+         return ::write(STDERR_FILENO, "out\n", 4) == 4 ? 0 : 99;
+       }, 0},
+      {"write another descriptor", [&](const Fds& f) {
+         return result(::write(f.other_write, "x", 1));
+       }, EPERM},
+      {"send", [&](const Fds& f) { return result(::sendto(f.input, "x", 1, 0, nullptr, 0)); },
+       EPERM},
+      {"start a thread", [](const Fds&) {
+         std::thread([] {}).join();
+         return 0;
+       }, -SIGSYS},
+      {"open a file", [&](const Fds&) { return result(::open("/dev/null", O_RDONLY)); }, -SIGSYS},
+      {"new socket", [&](const Fds&) { return result(::socket(AF_INET6, SOCK_DGRAM, 0)); },
+       -SIGSYS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ending e = inChild([&] {
+      int input[2], other[2];
+      if (::pipe(input) != 0 || ::pipe(other) != 0) return 100;
+      if (::write(input[1], "x", 1) != 1 || ::write(other[1], "y", 1) != 1) return 101;
+      const Confinement conf = ConfineCaptureReader(input[0]);
+      if (!conf.no_new_privs || !conf.capabilities || !conf.filter) return 102;
+      return c.call({input[0], other[0], other[1]});
+    });
+    if (c.want < 0) {
+      EXPECT_TRUE(e.killed) << "exited with " << e.code;
+      EXPECT_EQ(e.code, -c.want);
+    } else {
+      EXPECT_FALSE(e.killed) << "signal " << e.code;
+      EXPECT_EQ(e.code, c.want);
+    }
+  }
+}
+
 // A system that refuses every step (here a filter of the test's own that
 // answers prctl and seccomp with EPERM, as a locked-down container may):
 // Confine says so, prints nothing, and the process goes on as before.

@@ -6,6 +6,8 @@ namespace platform {
 
 Confinement Confine() { return {}; }
 
+Confinement ConfineCaptureReader(int) { return {}; }
+
 bool ConfineFilterBuilt() { return false; }
 
 int ConfineFilterLength() { return -1; }

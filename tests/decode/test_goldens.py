@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """pdscout-decode over the capture fixtures, against hand-checked goldens.
 
-    /usr/bin/python3 tests/decode/test_goldens.py PATH_OF_PDSCOUT_DECODE [--update]
+    PYTHONPATH=lab /usr/bin/python3 tests/decode/test_goldens.py PATH_OF_PDSCOUT_DECODE [--update]
 
 Each fixture in fixtures/ is decoded three ways: text (goldens/NAME.txt), the
 summary alone (-s, goldens/NAME.summary.txt) and JSON lines (-json,
 goldens/NAME.jsonl). --update rewrites the goldens from the program's output;
 read every changed line before committing them. Also checks the command line's
-fatal lines and exit statuses for bad input.
+fatal lines and exit statuses for bad input, and that the program reads its
+input confined.
 """
 
 import os
@@ -16,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 import unittest
+
+from proc_status import NO_CAPABILITIES, wait_for_filter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
@@ -63,12 +66,30 @@ class Goldens(unittest.TestCase):
                     else:
                         self.assertEqual(r.stderr, b"")
 
-    def test_standard_input(self):
+    def test_standard_input_read_confined(self):
+        # All but the last bytes go in first: the program opens the capture,
+        # confines itself and waits in a read of standard input, where its
+        # privileges are looked at; then the rest, and the output is whole.
         with open(os.path.join(FIXTURES, "kea_exchange.pcapng"), "rb") as f:
-            r = run(["-"], stdin=f.read())
-        self.assertEqual(r.returncode, 0, r.stderr)
+            capture = f.read()
+        p = subprocess.Popen([DECODE, "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        try:
+            p.stdin.write(capture[:-40])
+            p.stdin.flush()
+            state = wait_for_filter(p)
+            out, err = p.communicate(capture[-40:], timeout=60)
+        finally:
+            p.kill()
+        self.assertEqual(state["NoNewPrivs"], "1", state)
+        caps = ["CapInh", "CapPrm", "CapEff", "CapAmb"]
+        if os.geteuid() == 0:
+            caps.append("CapBnd")  # emptying the bounding set takes root
+        for cap in caps:
+            self.assertEqual(state[cap], NO_CAPABILITIES, (cap, state))
+        self.assertEqual(p.returncode, 0, err)
         with open(os.path.join(GOLDENS, "kea_exchange.pcapng.txt"), "rb") as f:
-            self.assertEqual(r.stdout, f.read())
+            self.assertEqual(out, f.read())
 
     def test_bad_input(self):
         with tempfile.TemporaryDirectory() as tmp:

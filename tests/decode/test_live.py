@@ -16,6 +16,7 @@ import time
 
 import kea
 import lab
+from proc_status import NO_CAPABILITIES, wait_for_filter
 
 DECODE = ""
 
@@ -38,6 +39,11 @@ class Live(lab.LabTestCase):
     def test_count_stops_the_capture(self):
         with kea.Kea(self.lab.server_ns, self.lab.server_if):
             p = start(self.lab, ["-c", "4", "-i", self.lab.server_if])
+            # Capturing took CAP_NET_RAW; reading the capture takes nothing.
+            state = wait_for_filter(p)
+            for cap in ("CapInh", "CapPrm", "CapEff", "CapBnd", "CapAmb"):
+                self.assertEqual(state[cap], NO_CAPABILITIES, (cap, state))
+            self.assertEqual(state["NoNewPrivs"], "1", state)
             dhclient(self.lab)
             out, err = p.communicate(timeout=30)
         self.assertEqual(p.returncode, 0, err)

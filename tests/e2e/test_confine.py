@@ -11,9 +11,8 @@ import time
 
 import lab
 from probe_checks import NO_ANSWER, log_lines
+from proc_status import NO_CAPABILITIES, SECCOMP_FILTER, privileges
 from responder import Reply, Responder, advertise, ia_pd, ia_prefix
-
-FIELDS = ("CapInh", "CapPrm", "CapEff", "CapBnd", "CapAmb", "NoNewPrivs", "Seccomp")
 
 # An ordinary user with CAP_NET_BIND_SERVICE only, handed through exec in the
 # ambient set (setpriv is util-linux's).
@@ -40,12 +39,7 @@ def thread_states(proc):
         if proc.poll() is not None:
             raise AssertionError("the probe ended before its receive thread was seen")
         time.sleep(0.005)
-    states = {}
-    for tid in ids:
-        with open("%s/%s/status" % (tasks, tid)) as f:
-            fields = dict(line.split(":\t", 1) for line in f.read().splitlines() if ":\t" in line)
-        states[tid] = {k: fields[k].strip() for k in FIELDS}
-    return states
+    return {tid: privileges(proc.pid, tid) for tid in ids}
 
 
 def nobody_can_run():
@@ -69,18 +63,18 @@ class Confinement(lab.LabTestCase):
         self.assertEqual(len(states), 2, states)
         for tid, s in states.items():
             for cap in ("CapInh", "CapPrm", "CapEff", "CapAmb"):
-                self.assertEqual(s[cap], "0000000000000000", (tid, s))
+                self.assertEqual(s[cap], NO_CAPABILITIES, (tid, s))
             if bounding is not None:
                 self.assertEqual(s["CapBnd"], bounding, (tid, s))
             self.assertEqual(s["NoNewPrivs"], "1", (tid, s))
-            self.assertEqual(s["Seccomp"], "2", (tid, s))
+            self.assertEqual(s["Seccomp"], SECCOMP_FILTER, (tid, s))
         # Nothing more said than without confinement.
         self.assertEqual(p.returncode, 1, err)
         self.assertEqual(log_lines(err), [NO_ANSWER])
         self.assertEqual(out, "")
 
     def test_every_thread_confined_while_waiting(self):
-        self.check_waiting_threads([], "0000000000000000")
+        self.check_waiting_threads([], NO_CAPABILITIES)
 
     def test_every_thread_confined_while_waiting_unprivileged(self):
         if not nobody_can_run():
