@@ -102,7 +102,13 @@ namespace {
 // Owns a libseccomp filter context.
 class Filter {
  public:
-  Filter() : ctx_(seccomp_init(SCMP_ACT_ERRNO(EPERM))) {}
+  Filter() : ctx_(seccomp_init(SCMP_ACT_ERRNO(EPERM))) {
+    // System-call numbers in a binary tree instead of one long chain: the
+    // kernel, when it loads the filter, runs it for every system call to
+    // find the ones it may allow without running it again, and a chain
+    // walked to its end for most of them made the load a third dearer.
+    if (ctx_ != nullptr) (void)seccomp_attr_set(ctx_, SCMP_FLTATR_CTL_OPTIMIZE, 2);
+  }
   ~Filter() {
     if (ctx_ != nullptr) seccomp_release(ctx_);
   }
