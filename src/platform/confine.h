@@ -51,8 +51,4 @@ Confinement ConfineCaptureReader(int input);
 // run-time needs calls the lists refuse: see confine_linux.cc).
 bool ConfineFilterBuilt();
 
-// The probe's allow-list's length in BPF instructions; -1 when this build
-// has none.
-int ConfineFilterLength();
-
 }  // namespace platform

@@ -118,12 +118,4 @@ Confinement ConfineCaptureReader(int input) {
 
 bool ConfineFilterBuilt() { return PDSCOUT_SECCOMP_FILTER != 0; }
 
-int ConfineFilterLength() {
-#if PDSCOUT_SECCOMP_FILTER
-  return static_cast<int>(std::size(kProbeFilter));
-#else
-  return -1;
-#endif
-}
-
 }  // namespace platform

@@ -10,6 +10,4 @@ Confinement ConfineCaptureReader(int) { return {}; }
 
 bool ConfineFilterBuilt() { return false; }
 
-int ConfineFilterLength() { return -1; }
-
 }  // namespace platform
