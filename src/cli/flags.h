@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -46,6 +47,32 @@ struct Parsed {
 // (it appears in "Usage of %s:").
 Parsed Parse(std::string_view program, std::span<const Flag> flags,
              std::span<const std::string> args);
+
+// A program's parsed command line: its own options, filled from the values.
+template <class Options>
+struct ParsedFlags {
+  Options options;
+  std::vector<std::string> args;  // positional arguments
+  // Set when parsing ends the program (help: 0, rejections: 2), with the text
+  // for the diagnostic stream.
+  std::optional<int> exit_status;
+  std::string diagnostics;
+};
+
+// Parse, then, unless parsing ends the program, `fill(parsed, options)` sets
+// the program's options from the values in table order.
+template <class Options, class Fill>
+ParsedFlags<Options> ParseInto(std::string_view program, std::span<const Flag> flags,
+                               std::span<const std::string> args, Fill fill) {
+  Parsed parsed = Parse(program, flags, args);
+  ParsedFlags<Options> out;
+  out.exit_status = parsed.exit_status;
+  out.diagnostics = std::move(parsed.diagnostics);
+  if (out.exit_status) return out;
+  fill(parsed, out.options);
+  out.args = std::move(parsed.args);
+  return out;
+}
 
 // One entry per option in table order, each line ending in a newline: two
 // spaces, "-" and the name, " string" for text options; a tab and the

@@ -18,18 +18,13 @@ constexpr cli::Flag kFlags[] = {
 std::string OptionListText() { return cli::OptionListText(kFlags); }
 
 ParsedFlags ParseFlags(std::string_view program, std::span<const std::string> args) {
-  cli::Parsed parsed = cli::Parse(program, kFlags, args);
-  ParsedFlags p;
-  p.exit_status = parsed.exit_status;
-  p.diagnostics = std::move(parsed.diagnostics);
-  if (p.exit_status) return p;
-  p.options.count = std::move(parsed.values[0]);
-  p.options.interface = std::move(parsed.values[1]);
-  p.options.json = parsed.Bool(2);
-  p.options.summary = parsed.Bool(3);
-  p.options.version = parsed.Bool(4);
-  p.args = std::move(parsed.args);
-  return p;
+  return cli::ParseInto<Options>(program, kFlags, args, [](cli::Parsed& parsed, Options& o) {
+    o.count = std::move(parsed.values[0]);
+    o.interface = std::move(parsed.values[1]);
+    o.json = parsed.Bool(2);
+    o.summary = parsed.Bool(3);
+    o.version = parsed.Bool(4);
+  });
 }
 
 std::string UsageText(std::string_view program) {

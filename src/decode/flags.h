@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/flags.h"
+
 namespace decode {
 
 struct Options {
@@ -18,12 +20,7 @@ struct Options {
   bool version = false;   // -v
 };
 
-struct ParsedFlags {
-  Options options;
-  std::vector<std::string> args;
-  std::optional<int> exit_status;  // help 0, rejections 2
-  std::string diagnostics;
-};
+using ParsedFlags = cli::ParsedFlags<Options>;
 
 ParsedFlags ParseFlags(std::string_view program, std::span<const std::string> args);
 std::string OptionListText();

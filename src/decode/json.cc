@@ -11,8 +11,10 @@
 namespace decode {
 namespace {
 
-int64_t seconds(base::Duration d) {
-  return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+// A lifetime or a T1/T2 as whole seconds.
+void jsonSeconds(JsonWriter& w, std::string_view key, base::Duration d) {
+  JsonKey(w, key);
+  w.Int64(std::chrono::duration_cast<std::chrono::seconds>(d).count());
 }
 
 void jsonOptions(JsonWriter& w, const dhcp6::OptionList& list);
@@ -43,20 +45,16 @@ void jsonBody(JsonWriter& w, uint16_t code, const dhcp6::OptionBody& body) {
           JsonWireText(w, "duid_text", dhcp6::DuidText(v.duid));
         } else if constexpr (std::is_same_v<K, dhcp6::IaNa> || std::is_same_v<K, dhcp6::IaPd>) {
           jsonIaid(w, v.iaid);
-          JsonKey(w, "t1");
-          w.Int64(seconds(v.t1));
-          JsonKey(w, "t2");
-          w.Int64(seconds(v.t2));
+          jsonSeconds(w, "t1", v.t1);
+          jsonSeconds(w, "t2", v.t2);
           jsonOptions(w, v.options);
         } else if constexpr (std::is_same_v<K, dhcp6::IaTa>) {
           jsonIaid(w, v.iaid);
           jsonOptions(w, v.options);
         } else if constexpr (std::is_same_v<K, dhcp6::IaAddress>) {
           jsonIp(w, "address", v.addr);
-          JsonKey(w, "preferred");
-          w.Int64(seconds(v.preferred));
-          JsonKey(w, "valid");
-          w.Int64(seconds(v.valid));
+          jsonSeconds(w, "preferred", v.preferred);
+          jsonSeconds(w, "valid", v.valid);
           jsonOptions(w, v.options);
         } else if constexpr (std::is_same_v<K, dhcp6::IaPrefix>) {
           JsonKey(w, "prefix");
@@ -64,10 +62,8 @@ void jsonBody(JsonWriter& w, uint16_t code, const dhcp6::OptionBody& body) {
             JsonString(w, utils::IPNetText(v.prefix));
           else
             w.Null();
-          JsonKey(w, "preferred");
-          w.Int64(seconds(v.preferred));
-          JsonKey(w, "valid");
-          w.Int64(seconds(v.valid));
+          jsonSeconds(w, "preferred", v.preferred);
+          jsonSeconds(w, "valid", v.valid);
           jsonOptions(w, v.options);
         } else if constexpr (std::is_same_v<K, dhcp6::RelayMessageOption>) {
           JsonKey(w, "message");
@@ -103,12 +99,10 @@ void jsonBody(JsonWriter& w, uint16_t code, const dhcp6::OptionBody& body) {
           JsonKey(w, "enterprise");
           w.Uint(v.enterprise_number);
           jsonOptions(w, v.suboptions);
-        } else if constexpr (std::is_same_v<K, dhcp6::FourRd> ||
-                             std::is_same_v<K, dhcp6::NtpServer>) {
-          if constexpr (std::is_same_v<K, dhcp6::FourRd>)
-            jsonOptions(w, v.options);
-          else
-            jsonOptions(w, v.suboptions);
+        } else if constexpr (std::is_same_v<K, dhcp6::FourRd>) {
+          jsonOptions(w, v.options);
+        } else if constexpr (std::is_same_v<K, dhcp6::NtpServer>) {
+          jsonOptions(w, v.suboptions);
         } else {
           std::string text;
           dhcp6::AppendShortText(text, code, v);
@@ -216,21 +210,18 @@ std::string TimeText(int64_t time_ns) {
 }
 
 void JsonMessage(JsonWriter& w, const dhcp6::Message& m) {
+  const uint8_t type = std::visit([](const auto& v) { return v.type; }, m);
   w.StartObject();
+  JsonKey(w, "type");
+  w.Uint(type);
+  JsonKey(w, "type_name");
+  JsonString(w, dhcp6::MessageTypeName(type));
   if (auto* cs = std::get_if<dhcp6::ClientServerMessage>(&m)) {
-    JsonKey(w, "type");
-    w.Uint(cs->type);
-    JsonKey(w, "type_name");
-    JsonString(w, dhcp6::MessageTypeName(cs->type));
     JsonKey(w, "xid");
     JsonString(w, dhcp6::TransactionIdText(cs->xid));
     jsonOptions(w, cs->options);
   } else {
     const auto& r = std::get<dhcp6::RelayMessage>(m);
-    JsonKey(w, "type");
-    w.Uint(r.type);
-    JsonKey(w, "type_name");
-    JsonString(w, dhcp6::MessageTypeName(r.type));
     JsonKey(w, "hop_count");
     w.Uint(r.hop_count);
     jsonIp(w, "link_addr", r.link_addr);

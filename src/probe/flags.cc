@@ -19,17 +19,12 @@ constexpr cli::Flag kFlags[] = {
 std::string OptionListText() { return cli::OptionListText(kFlags); }
 
 ParsedFlags ParseFlags(std::string_view program, std::span<const std::string> args) {
-  cli::Parsed parsed = cli::Parse(program, kFlags, args);
-  ParsedFlags p;
-  p.exit_status = parsed.exit_status;
-  p.diagnostics = std::move(parsed.diagnostics);
-  if (p.exit_status) return p;
-  p.options.anonymize = std::move(parsed.values[0]);
-  p.options.prefix = std::move(parsed.values[1]);
-  p.options.silent = parsed.Bool(2);
-  p.options.version = parsed.Bool(3);
-  p.args = std::move(parsed.args);
-  return p;
+  return cli::ParseInto<Options>(program, kFlags, args, [](cli::Parsed& parsed, Options& o) {
+    o.anonymize = std::move(parsed.values[0]);
+    o.prefix = std::move(parsed.values[1]);
+    o.silent = parsed.Bool(2);
+    o.version = parsed.Bool(3);
+  });
 }
 
 std::string UsageText(std::string_view program,

@@ -2,12 +2,12 @@
 // -a, -p, -s, -v. Pure: it returns what to do and what to write.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/flags.h"
 #include "platform/net.h"
 
 namespace probe {
@@ -24,14 +24,7 @@ struct Options {
   bool operator==(const Options&) const = default;
 };
 
-struct ParsedFlags {
-  Options options;
-  std::vector<std::string> args;  // positional arguments
-  // Set when parsing ends the program (help: 0, rejections: 2), with the text
-  // for the diagnostic stream.
-  std::optional<int> exit_status;
-  std::string diagnostics;
-};
+using ParsedFlags = cli::ParsedFlags<Options>;
 
 // `args` are the arguments after the program path; `program` is the path
 // exactly as invoked (it appears in "Usage of %s:").
