@@ -1,6 +1,5 @@
 #include "client/solicit.h"
 
-#include <algorithm>
 #include <array>
 #include <variant>
 
@@ -46,15 +45,14 @@ dhcp6::IaPrefix IaPrefixFromHint(const utils::Prefix& hint) {
 
 MessageModifier WithIaPd(dhcp6::Iaid iaid, std::vector<dhcp6::IaPrefix> prefixes) {
   return [iaid, prefixes = std::move(prefixes)](dhcp6::ClientServerMessage& m) {
-    auto first = std::find_if(m.options.begin(), m.options.end(),
-                              [](const dhcp6::Option& o) { return o.code == kOptionIaPd; });
+    dhcp6::Option* first = dhcp6::FirstOption(m.options, kOptionIaPd);
     dhcp6::IaPd iapd;
-    if (first != m.options.end())
+    if (first != nullptr)
       if (const dhcp6::IaPd* existing = std::get_if<dhcp6::IaPd>(&first->body)) iapd = *existing;
     iapd.iaid = iaid;
     for (const dhcp6::IaPrefix& p : prefixes) iapd.options.push_back(dhcp6::Option{kOptionIaPrefix, p});
     dhcp6::Option o{kOptionIaPd, std::move(iapd)};
-    if (first != m.options.end())
+    if (first != nullptr)
       *first = std::move(o);
     else
       m.options.push_back(std::move(o));
@@ -87,9 +85,8 @@ Result<dhcp6::ClientServerMessage> NewSolicit(base::ByteView hardware_addr,
 
 Verdict MatchAdvertise(const dhcp6::ClientServerMessage& m) {
   if (m.type != dhcp6::kAdvertise) return Verdict::kReject;
-  auto first = std::find_if(m.options.begin(), m.options.end(),
-                            [](const dhcp6::Option& o) { return o.code == kOptionIaPd; });
-  if (first == m.options.end()) return Verdict::kKeep;
+  const dhcp6::Option* first = dhcp6::FirstOption(m.options, kOptionIaPd);
+  if (first == nullptr) return Verdict::kKeep;
   // Code 25 always decodes as an IA_PD; checked all the same.
   const dhcp6::IaPd* iapd = std::get_if<dhcp6::IaPd>(&first->body);
   if (iapd == nullptr || dhcp6::PrefixList(*iapd).empty()) return Verdict::kKeep;

@@ -51,10 +51,9 @@ const ClientServerMessage* innermost(const dhcp6::Message& m) {
 }
 
 const dhcp6::Duid* duidOption(const ClientServerMessage& m, uint16_t code) {
-  for (const dhcp6::Option& o : m.options)
-    if (o.code == code)
-      if (auto* d = std::get_if<dhcp6::DuidOption>(&o.body)) return &d->duid;
-  return nullptr;
+  const dhcp6::Option* o = dhcp6::FirstOption(m.options, code);
+  const auto* d = o != nullptr ? std::get_if<dhcp6::DuidOption>(&o->body) : nullptr;
+  return d != nullptr ? &d->duid : nullptr;
 }
 
 base::Bytes duidBytes(const dhcp6::Duid& d) {

@@ -420,6 +420,10 @@ std::string OptionListShortText(const OptionList& list);
 // form at indent+2, or its short form), and indent spaces and "]".
 std::string OptionListLongText(const OptionList& list, int indent);
 
+// The first option of `list` with `code` (not searched deeper), or null.
+const Option* FirstOption(const OptionList& list, uint16_t code);
+Option* FirstOption(OptionList& list, uint16_t code);
+
 // The IA Prefix options of an IA_PD's own list, in order (not searched
 // deeper).
 std::vector<const IaPrefix*> PrefixList(const IaPd& iapd);

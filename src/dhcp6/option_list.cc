@@ -337,6 +337,16 @@ size_t LongTextSizeHint(const Message& m, int indent) {
   return messageSizeHint(optionsOf(m), static_cast<size_t>(std::max(indent, 0)));
 }
 
+const Option* FirstOption(const OptionList& list, uint16_t code) {
+  for (const Option& o : list)
+    if (o.code == code) return &o;
+  return nullptr;
+}
+
+Option* FirstOption(OptionList& list, uint16_t code) {
+  return const_cast<Option*>(FirstOption(std::as_const(list), code));
+}
+
 std::vector<const IaPrefix*> PrefixList(const IaPd& iapd) {
   std::vector<const IaPrefix*> out;
   for (const Option& o : iapd.options)

@@ -11,13 +11,7 @@ base::Result<std::vector<std::string>> ReportLines(const dhcp6::ClientServerMess
                                                    std::string_view show6) {
   if (reply.type != dhcp6::kAdvertise) return base::Error{"unexcepted message type"};
 
-  const dhcp6::Option* first = nullptr;
-  for (const dhcp6::Option& o : reply.options) {
-    if (o.code == dhcp6::kOptionIaPd) {
-      first = &o;
-      break;
-    }
-  }
+  const dhcp6::Option* first = dhcp6::FirstOption(reply.options, dhcp6::kOptionIaPd);
   if (first == nullptr) return base::Error{"no IAPD found"};
 
   // The option's data is encoded again and read afresh as an IA_PD, so the
