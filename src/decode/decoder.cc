@@ -19,42 +19,10 @@ bool isDhcpv6(const capture::Datagram& d) {
          d.dst_port == kServerPort;
 }
 
-// The UTC date and time to the microsecond, cached per second: a busy
-// capture has thousands of frames in each.
-struct TimeCache {
-  int64_t second = INT64_MIN;
-  std::string text;  // "YYYY-MM-DDTHH:MM:SS."
-};
-
-void appendTime(std::string& out, int64_t time_ns) {
-  static thread_local TimeCache cache;
-  int64_t secs = time_ns / 1'000'000'000;
-  int64_t ns = time_ns % 1'000'000'000;
-  if (ns < 0) {
-    ns += 1'000'000'000;
-    --secs;
-  }
-  if (secs != cache.second) {
-    std::string full = TimeText(secs * 1'000'000'000);
-    cache.second = secs;
-    cache.text = full.substr(0, full.size() - 7);  // drops "000000Z"
-  }
-  out += cache.text;
-  const auto us = static_cast<uint32_t>(ns / 1000);
-  char digits[7];
-  uint32_t v = us;
-  for (int i = 5; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  }
-  out.append(digits, 6);
-  out += 'Z';
-}
-
 }  // namespace
 
 void AppendHeaderLine(std::string& out, int64_t time_ns, const capture::Datagram& d) {
-  appendTime(out, time_ns);
+  AppendTimeText(out, time_ns);
   out += " [";
   utils::AppendIPText(out, d.src);
   out += "]:";
@@ -133,7 +101,7 @@ void Decoder::datagram(int64_t time_ns, const capture::Datagram& d) {
     w.StartObject();
     JsonKey(w, "time");
     std::string time;
-    appendTime(time, time_ns);
+    AppendTimeText(time, time_ns);
     JsonString(w, time);
     JsonKey(w, "src");
     JsonAddress(w, d.src);

@@ -1,5 +1,6 @@
 #include "decode/json.h"
 
+#include <cstdint>
 #include <ctime>
 
 #include "base/text.h"
@@ -195,18 +196,50 @@ void JsonWireText(JsonWriter& w, std::string_view key, std::string_view text) {
 
 void JsonAddress(JsonWriter& w, const capture::Address& a) { JsonString(w, utils::IPText(a)); }
 
-std::string TimeText(int64_t time_ns) {
+namespace {
+
+// The date and time down to the second, formatted once per second: a busy
+// capture has thousands of frames in each.
+struct TimeCache {
+  int64_t second = INT64_MIN;
+  std::string text;  // "YYYY-MM-DDTHH:MM:SS.", or empty past gmtime's range
+};
+
+}  // namespace
+
+void AppendTimeText(std::string& out, int64_t time_ns) {
+  static thread_local TimeCache cache;
   int64_t secs = time_ns / 1'000'000'000;
   int64_t ns = time_ns % 1'000'000'000;
   if (ns < 0) {
     ns += 1'000'000'000;
     --secs;
   }
-  const std::time_t t = static_cast<std::time_t>(secs);
-  std::tm tm{};
-  if (gmtime_r(&t, &tm) == nullptr) return "(time out of range)";
-  return base::Sprintf("%04d-%02d-%02dT%02d:%02d:%02d.%06dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                       tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ns / 1000));
+  if (secs != cache.second) {
+    cache.second = secs;
+    cache.text.clear();
+    const std::time_t t = static_cast<std::time_t>(secs);
+    std::tm tm{};
+    if (gmtime_r(&t, &tm) != nullptr)
+      cache.text = base::Sprintf("%04d-%02d-%02dT%02d:%02d:%02d.", tm.tm_year + 1900,
+                                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  }
+  if (cache.text.empty()) {
+    out += "(time out of range)";
+    return;
+  }
+  out += cache.text;
+  char digits[6];
+  auto us = static_cast<uint32_t>(ns / 1000);
+  for (int i = 5; i >= 0; --i, us /= 10) digits[i] = static_cast<char>('0' + us % 10);
+  out.append(digits, sizeof digits);
+  out += 'Z';
+}
+
+std::string TimeText(int64_t time_ns) {
+  std::string out;
+  AppendTimeText(out, time_ns);
+  return out;
 }
 
 void JsonMessage(JsonWriter& w, const dhcp6::Message& m) {

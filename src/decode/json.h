@@ -30,8 +30,9 @@ void JsonWireText(JsonWriter& w, std::string_view key, std::string_view text);
 void JsonString(JsonWriter& w, std::string_view text);  // for texts known to be UTF-8
 void JsonHex(JsonWriter& w, base::ByteView bytes);
 void JsonAddress(JsonWriter& w, const capture::Address& a);
-// "2024-05-01T12:00:00.123456Z"
+// "2024-05-01T12:00:00.123456Z" (UTC), or "(time out of range)".
 std::string TimeText(int64_t time_ns);
+void AppendTimeText(std::string& out, int64_t time_ns);
 
 // {"type":1,"type_name":"SOLICIT","xid":"0x...","options":[...]} or the relay
 // fields (hop_count, link_addr, peer_addr) in place of the transaction ID.
